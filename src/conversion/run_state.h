@@ -1,0 +1,47 @@
+// The run-wide records: the three file names, the run counters, the three
+// open files and the two record buffers. They live for the whole process and
+// are defined once, in run_state.cpp; nothing is allocated per record.
+#ifndef TALLYVANE_CONVERSION_RUN_STATE_H_
+#define TALLYVANE_CONVERSION_RUN_STATE_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "textui/bounded_text.h"
+
+namespace tallyvane {
+
+inline constexpr std::size_t kUserRecordSize = 512;  // one user of the user log
+inline constexpr std::size_t kDbfRecordSize = 838;   // deletion flag + 125 fields
+inline constexpr std::size_t kFileNameLength = 12;   // a bare DOS name, 8.3
+inline constexpr std::size_t kWorkTextLength = 240;
+
+// Set by InitRun and never changed.
+extern BoundedText<kFileNameLength> InputName;     // "USERLOG.BBS"
+extern BoundedText<kFileNameLength> TemplateName;  // "UL_BLANK.DBF"
+extern BoundedText<kFileNameLength> OutputName;    // "USERLOG.DBF"
+
+// Whole 512-byte records in the input; set once by CountUsers.
+extern std::int32_t UserCount;
+// Records written so far; EncodeUserRecord adds 1 after each write. Signed
+// 32-bit so that a log of more than 32,767 users is counted truly.
+extern std::int32_t RecordsWritten;
+// 16-bit wrapping byte sum of the template header; only CopyTemplateHeader adds.
+extern std::uint16_t TemplateChecksum;
+
+// The three files of the run. FatalStop closes all three.
+extern platform::BlockFile InputFile;     // opened by OpenInput
+extern platform::BlockFile TemplateFile;  // open only inside CopyTemplateHeader
+extern platform::BlockFile OutputFile;    // created by CopyTemplateHeader
+
+// The user record read last; offsets count from 0.
+extern std::uint8_t UserRecord[kUserRecordSize];
+// The output record being built; the header chunks pass through it first.
+extern std::uint8_t DbfRecord[kDbfRecordSize];
+// The tokenizer's source, later the failure message.
+extern BoundedText<kWorkTextLength> WorkText;
+
+}  // namespace tallyvane
+
+#endif  // TALLYVANE_CONVERSION_RUN_STATE_H_

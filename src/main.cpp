@@ -1,0 +1,3 @@
+#include "conversion/run.h"
+
+int main() { tallyvane::ConversionRun(); }

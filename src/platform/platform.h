@@ -1,0 +1,182 @@
+// The platform layer: the few machine services the rest of Tallyvane needs,
+// in the terms of a DOS PC in 80x25 text mode.
+//
+// - Block files: open, create, read and write whole records of a size fixed
+//   at opening, with one result code per operation that reading clears.
+// - The console: keyboard polling and key codes, text colours, clearing the
+//   screen and placing the cursor.
+// - The video hardware: the 4,000-byte text screen page, the video BIOS
+//   services, the CGA status port and the mouse driver, reached through one
+//   replaceable table so that tests can stand in for any adapter.
+// - The end of the process: the exit with an 8-bit code and the run-time
+//   error report.
+//
+// This header names no type of any host system. The POSIX implementation
+// lives in platform/posix/; a Windows console sibling would live beside it.
+// Nothing here throws, and nothing reports an error except through the file
+// result code or by ending the process where it says so.
+#ifndef TALLYVANE_PLATFORM_PLATFORM_H_
+#define TALLYVANE_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Block files
+// ---------------------------------------------------------------------------
+
+// Result codes of the file layer besides the DOS error numbers 2 to 17.
+inline constexpr std::uint8_t kResultOk = 0;
+inline constexpr std::uint8_t kResultShortRead = 100;   // a block read delivered less
+inline constexpr std::uint8_t kResultShortWrite = 101;  // a block write stored less
+inline constexpr std::uint8_t kResultNotOpen = 103;     // the file is not open
+inline constexpr std::uint8_t kResultDeviceFailure = 150;  // first of the device codes
+
+// An open file used for block transfer. Every transfer moves whole records of
+// `record_size` bytes. `handle` is the layer's own; -1 means closed.
+struct BlockFile {
+  int handle = -1;
+  std::uint16_t record_size = 1;
+};
+
+// The result code of the last file operation; reading it clears it to 0.
+std::uint8_t TakeFileResult();
+
+// Names are bare file names in the current directory, looked up without
+// regard to case (an exact match first), as DOS does.
+
+// Opens an existing file for reading and writing. A file whose permission
+// bits grant no write access is refused with 5 for every user.
+void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size);
+
+// Creates the file, or truncates the existing one of that name (any case).
+// An existing file that grants no write access is refused with 5.
+// A new file is created under `name` exactly as given.
+void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size);
+
+// Reads `count` records into `buffer` with one transfer. Fewer bytes than
+// asked gives 100 (the bytes that did arrive are in the buffer).
+void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count);
+
+// Writes `count` records from `buffer` with one transfer. A write that cannot
+// store every byte gives 101; the bytes the system did store stay in the file.
+void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count);
+
+// The size of an open file in whole records. On failure (the file not open)
+// the process ends through RuntimeError.
+std::int64_t FileSizeInRecords(BlockFile& file);
+
+// True exactly when the current position equals the file's size. On failure
+// the process ends through RuntimeError.
+bool AtEndOfFile(BlockFile& file);
+
+// Closes the file. Closing a file that is not open gives 103.
+void Close(BlockFile& file);
+
+// First-match directory search in the current directory for `pattern`
+// (wildcards * and ?, any case), admitting every kind of entry: files,
+// directories and hidden entries. True when an entry matches.
+bool FindFirstEntry(const char* pattern);
+
+// ---------------------------------------------------------------------------
+// Console
+// ---------------------------------------------------------------------------
+
+// Starts the console: the keyboard (the controlling terminal, in raw mode for
+// the whole run), the signal handling and the screen presenter. Call once,
+// first thing.
+void StartConsole();
+
+// The current text colours (0 to 15) used by ClearScreen.
+void SetTextColor(std::uint8_t color);
+void SetTextBackground(std::uint8_t color);
+
+// Blanks every cell of the screen page in the current colours.
+void ClearScreen();
+
+// Places the cursor at a column and row counted from 1. A position outside
+// the 80x25 page leaves the cursor where it is.
+void GotoXY(std::uint8_t column, std::uint8_t row);
+
+// True when a key code is waiting. Never blocks (beyond the few tens of
+// milliseconds it may wait to tell a lone Esc from a key's escape sequence).
+bool KeyPressed();
+
+// The next key code: the character code, or 0 followed by a scan code for a
+// key without one (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12).
+// REQUIRES: KeyPressed() answered true.
+std::uint8_t ReadKey();
+
+// ---------------------------------------------------------------------------
+// Video hardware
+// ---------------------------------------------------------------------------
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+inline constexpr int kBytesPerCell = 2;  // character code, then attribute
+inline constexpr int kScreenPageBytes = kScreenColumns * kScreenRows * kBytesPerCell;
+
+inline constexpr std::uint16_t kMonochromeSegment = 0xB000;  // mode 7
+inline constexpr std::uint16_t kColorSegment = 0xB800;       // every other mode
+
+// The registers of a BIOS or driver call, in and out.
+struct Registers {
+  std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+
+  std::uint8_t ah() const { return static_cast<std::uint8_t>(ax >> 8); }
+  std::uint8_t al() const { return static_cast<std::uint8_t>(ax & 0xFF); }
+  std::uint8_t bh() const { return static_cast<std::uint8_t>(bx >> 8); }
+  std::uint8_t bl() const { return static_cast<std::uint8_t>(bx & 0xFF); }
+  std::uint8_t ch() const { return static_cast<std::uint8_t>(cx >> 8); }
+  std::uint8_t cl() const { return static_cast<std::uint8_t>(cx & 0xFF); }
+  void set_ah(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0x00FF) | (v << 8)); }
+  void set_al(std::uint8_t v) { ax = static_cast<std::uint16_t>((ax & 0xFF00) | v); }
+  void set_bh(std::uint8_t v) { bx = static_cast<std::uint16_t>((bx & 0x00FF) | (v << 8)); }
+  void set_bl(std::uint8_t v) { bx = static_cast<std::uint16_t>((bx & 0xFF00) | v); }
+  void set_ch(std::uint8_t v) { cx = static_cast<std::uint16_t>((cx & 0x00FF) | (v << 8)); }
+  void set_cl(std::uint8_t v) { cx = static_cast<std::uint16_t>((cx & 0xFF00) | v); }
+};
+
+// The adapter, BIOS and mouse driver as the toolkit sees them. The platform
+// fills it at start with its own answers (a VGA in mode 3, no mouse driver);
+// tests replace single entries to stand in for other adapters.
+struct VideoHardware {
+  // Interrupt 10h, the video BIOS: 0Fh read mode, 01h cursor shape, 1Ch and
+  // 12h adapter questions.
+  void (*video_bios)(Registers& registers);
+  // Port 3DAh, the CGA status register (bit 0 display disabled, bit 3
+  // vertical retrace).
+  std::uint8_t (*read_status_port)();
+  void (*disable_interrupts)();
+  void (*enable_interrupts)();
+  // The offset word of the interrupt 33h vector; 0 when no mouse driver.
+  std::uint16_t (*mouse_vector_offset)();
+  // Interrupt 33h, the mouse driver.
+  void (*mouse_interrupt)(Registers& registers);
+  // The 4,000 bytes of the first text page at a screen segment.
+  std::uint8_t* (*screen_page)(std::uint16_t segment);
+  // Told after cells were stored, so that the picture can be shown.
+  void (*screen_stored)();
+};
+
+// The table in use. Its entries are never null.
+VideoHardware& Video();
+
+// ---------------------------------------------------------------------------
+// Process end
+// ---------------------------------------------------------------------------
+
+// Ends the process with `code`: shows the last picture, restores the
+// terminal exactly as it was found, and exits.
+[[noreturn]] void ExitProcess(std::uint8_t code);
+
+// The standard run-time error report for a failure no caller tests:
+// "Runtime error <code> at <place>." and the exit code `code`. No message
+// appears on the status screen.
+[[noreturn]] void RuntimeError(std::uint8_t code, const char* place);
+
+}  // namespace platform
+
+#endif  // TALLYVANE_PLATFORM_PLATFORM_H_

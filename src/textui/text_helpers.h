@@ -1,0 +1,41 @@
+// The small text and file helpers shared by the conversion and the status
+// screen: two fixed-width justifiers, the decimal text of an integer, and two
+// questions about a file by name that leave nothing open behind them.
+//
+// None of them writes to the screen or reports an error; a failed file query
+// is answered with a value.
+#ifndef TALLYVANE_TEXTUI_TEXT_HELPERS_H_
+#define TALLYVANE_TEXTUI_TEXT_HELPERS_H_
+
+#include <cstdint>
+
+#include "textui/bounded_text.h"
+
+namespace tallyvane {
+
+// `text` brought to exactly `size` characters: the text at the start and
+// `fill` behind it. A longer text gives its first `size` characters.
+Text255 LeftJustify(const Text255& text, std::uint8_t size, char fill);
+
+// `text` brought to exactly `size` characters: `fill` in front and the text's
+// last character at position `size`. A longer text gives its first `size`
+// characters, exactly as LeftJustify does (255 to width 2 gives "25").
+Text255 RightJustify(const Text255& text, std::uint8_t size, char fill);
+
+// The shortest decimal text of `value`: a minus sign for a negative value, no
+// plus sign, no blanks, no separators. Takes every 32-bit value and, so that
+// no file size can overflow on its way to a message, every 64-bit one too.
+BoundedText<20> IntToText(std::int64_t value);
+
+// True when the current directory holds an entry matching `name` (wildcards
+// * and ?), directories and hidden entries included. False on any error.
+bool FileExists(const Text255& name);
+
+// The size in bytes of the named file, opened read/write on a handle of its
+// own and closed again; -1 when it cannot be opened. Leaves no file result
+// code pending and does not touch any other handle of the same file.
+std::int64_t FileSizeOf(const Text255& name);
+
+}  // namespace tallyvane
+
+#endif  // TALLYVANE_TEXTUI_TEXT_HELPERS_H_

@@ -1,0 +1,2 @@
+// PLACEHOLDER until the sample generator lands.
+int main() { return 1; }

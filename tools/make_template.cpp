@@ -1,0 +1,2 @@
+// PLACEHOLDER until the template generator lands.
+int main() { return 1; }
