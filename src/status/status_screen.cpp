@@ -1,9 +1,122 @@
-// PLACEHOLDER until the status screen lands: just enough to link.
 #include "status/status_screen.h"
+
+#include <cstdint>
+
+#include "conversion/run_state.h"
+#include "platform/platform.h"
+#include "textui/bounded_text.h"
+#include "textui/screen.h"
+#include "textui/text_helpers.h"
+
 namespace tallyvane {
-void PaintStatusScreen() {}
-void ShowUserCount() {}
-void ShowConverting() {}
-void ShowProgress() {}
-void ShowSummary() {}
+
+namespace {
+
+constexpr const char* kProgramName = "Tallyvane";
+constexpr const char* kVersion = "1.10";
+constexpr const char* kVersionDate = "18/03/95";
+
+// Colours, foreground on background.
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kLightGreen = 10;
+constexpr std::uint8_t kLightRed = 12;
+constexpr std::uint8_t kYellow = 14;
+constexpr std::uint8_t kWhite = 15;
+
+constexpr BoxStyle kSingleLine = 1;
+
+// Box titles sit in the top line between these two joints (code page 437).
+constexpr char kTitleOpen = '\xB6';   // 182: double bar joined from the left
+constexpr char kTitleClose = '\xC7';  // 199: double bar joined from the right
+
+// The title box.
+constexpr std::int16_t kTitleBoxLeft = 1, kTitleBoxTop = 1, kTitleBoxRight = 80,
+                       kTitleBoxBottom = 10;
+constexpr std::uint8_t kVersionRow = 3;
+constexpr std::uint8_t kPurposeRow = 6;
+constexpr std::uint8_t kPurposeRow2 = 7;
+
+// The " Progress " box.
+constexpr std::int16_t kProgressBoxLeft = 11, kProgressBoxTop = 11, kProgressBoxRight = 71,
+                       kProgressBoxBottom = 17;
+// The " Errors / Status " box; failure messages land on its row 20.
+constexpr std::int16_t kErrorsBoxLeft = 11, kErrorsBoxTop = 18, kErrorsBoxRight = 71,
+                       kErrorsBoxBottom = 22;
+
+// Box titles and every line written later start here.
+constexpr std::uint8_t kTextColumn = 13;
+constexpr std::uint8_t kUserCountRow = 12;
+constexpr std::uint8_t kConvertingRow = 15;
+constexpr std::uint8_t kCounterLabelRow = 16;
+constexpr std::uint8_t kSummaryRow = 20;
+
+// The record counter: behind "Currently converting record #" (columns 13 to
+// 41) and one blank.
+constexpr std::uint8_t kCounterColumn = 43;
+constexpr std::uint8_t kCounterRow = 16;
+constexpr std::uint8_t kCounterWidth = 8;
+
+void WriteBoxTitle(std::int16_t top, std::uint8_t color, const char* title) {
+  Text255 line;
+  line.Append(kTitleOpen);
+  line.Append(title);
+  line.Append(kTitleClose);
+  WriteAt(kTextColumn, static_cast<std::uint8_t>(top), color, kBlack, line);
 }
+
+}  // namespace
+
+void PaintStatusScreen() {
+  platform::SetTextBackground(kBlack);
+  platform::ClearScreen();
+
+  DrawBox(kTitleBoxLeft, kTitleBoxTop, kTitleBoxRight, kTitleBoxBottom, kWhite, kBlack,
+          kSingleLine);
+  Text255 version;
+  version.Append(kProgramName);
+  version.Append(", Version ");
+  version.Append(kVersion);
+  version.Append(", ");
+  version.Append(kVersionDate);
+  WriteCentered(kVersionRow, kYellow, kBlack, version);
+  WriteCentered(kPurposeRow, kYellow, kBlack,
+                "This program will export your TBBS userlog (USERLOG.BBS) to a dBase");
+  WriteCentered(kPurposeRow2, kYellow, kBlack, "file (USERLOG.DBF).");
+
+  DrawBox(kProgressBoxLeft, kProgressBoxTop, kProgressBoxRight, kProgressBoxBottom, kLightGreen,
+          kBlack, kSingleLine);
+  WriteBoxTitle(kProgressBoxTop, kLightGreen, " Progress ");
+
+  DrawBox(kErrorsBoxLeft, kErrorsBoxTop, kErrorsBoxRight, kErrorsBoxBottom, kLightRed, kBlack,
+          kSingleLine);
+  WriteBoxTitle(kErrorsBoxTop, kLightRed, " Errors / Status ");
+}
+
+void ShowUserCount() {
+  Text255 line("There are ");
+  line.Append(IntToText(UserCount));
+  line.Append(" users in the TBBS userlog file");
+  WriteAt(kTextColumn, kUserCountRow, kWhite, kBlack, line);
+}
+
+void ShowConverting() {
+  WriteAt(kTextColumn, kConvertingRow, kWhite, kBlack,
+          "Converting TBBS user data to xBase format....");
+  WriteAt(kTextColumn, kCounterLabelRow, kWhite, kBlack, "Currently converting record #");
+}
+
+// The one write of the record loop: eight cells, always all eight, so that a
+// shorter number never leaves digits of an earlier one behind.
+void ShowProgress() {
+  WriteAt(kCounterColumn, kCounterRow, kWhite, kBlack,
+          LeftJustify(IntToText(RecordsWritten), kCounterWidth, ' '));
+}
+
+void ShowSummary() {
+  Text255 line("No Errors: a total of ");
+  line.Append(IntToText(RecordsWritten));
+  line.Append(" records were output");
+  WriteAt(kTextColumn, kSummaryRow, kWhite, kBlack, line);
+}
+
+}  // namespace tallyvane

@@ -1,17 +1,218 @@
-// PLACEHOLDER until the screen primitives land: just enough to link.
 #include "textui/screen.h"
+
+#include <cstddef>
+
+#include "platform/platform.h"
+
 namespace tallyvane {
+
 VideoStateRecord VideoState;
-std::uint8_t TextAttr(std::uint8_t f, std::uint8_t b) { return static_cast<std::uint8_t>((b << 4) | f); }
-BoundedText<80> Replicate(std::uint8_t, char) { return {}; }
-void WriteCells(std::uint8_t, std::uint8_t, std::uint8_t, const Text255&) {}
-void WriteAt(std::uint8_t, std::uint8_t, std::uint8_t, std::uint8_t, const Text255&) {}
-void WriteCentered(std::uint8_t, std::uint8_t, std::uint8_t, const Text255&) {}
-void DrawBox(std::int16_t, std::int16_t, std::int16_t, std::int16_t, std::uint8_t, std::uint8_t, BoxStyle) {}
-void DetectVideo() {}
-void StartToolkit() {}
-void MoveCursor(std::uint8_t, std::uint8_t) {}
-void SetCursorShape(std::uint8_t, std::uint8_t) {}
-void CursorNormal() {}
-void CursorHidden() {}
+
+namespace {
+
+constexpr int kRowBytes = platform::kScreenColumns * platform::kBytesPerCell;  // 160
+constexpr std::size_t kMaxLineLength = 80;  // WriteAt and WriteCentered keep this much
+constexpr std::uint8_t kCenterColumn = 40;  // a centred text starts at 40 - length / 2
+constexpr std::uint8_t kReplicateLimit = 80;  // a longer count gives one character
+
+// CGA status port 3DAh.
+constexpr std::uint8_t kStatusDisplayDisabled = 0x01;  // bit 0: a retrace is under way
+constexpr std::uint8_t kStatusVerticalRetrace = 0x08;  // bit 3: the vertical retrace
+
+// Video BIOS services and the values the adapter questions use.
+constexpr std::uint8_t kBiosSetCursorShape = 0x01;
+constexpr std::uint8_t kBiosReadMode = 0x0F;
+constexpr std::uint8_t kBiosDisplayCombination = 0x1C;  // a VGA echoes 1Ch in AL
+constexpr std::uint16_t kDisplayCombinationCx = 0x0007;
+constexpr std::uint8_t kBiosAlternateSelect = 0x12;     // a VGA echoes 12h in AL
+constexpr std::uint8_t kVgaQuestionBl = 0x32;
+constexpr std::uint8_t kEgaInfoBl = 0x10;               // an EGA changes CX
+constexpr std::uint16_t kEgaInfoUnchangedCx = 0xFFFF;
+constexpr std::uint8_t kMonochromeMode = 7;
+
+constexpr std::uint16_t kMouseReset = 0x0000;  // interrupt 33h, AX = 0
+
+// Cursor scan lines.
+constexpr std::uint8_t kMonoCursorStart = 12, kMonoCursorEnd = 13;
+constexpr std::uint8_t kColorCursorStart = 6, kColorCursorEnd = 7;
+constexpr std::uint8_t kHiddenCursorStart = 14, kHiddenCursorEnd = 0;
+
+// The six characters of a frame, in code page 437.
+struct FrameChars {
+  char top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
+};
+constexpr FrameChars kFrameStyles[] = {
+    {'\x20', '\x20', '\x20', '\x20', '\x20', '\x20'},  // 0 blanks
+    {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'},  // 1 single lines
+    {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'},  // 2 double lines
+    {'\xD6', '\xB7', '\xD3', '\xBD', '\xC4', '\xBA'},  // 3 double verticals
+    {'\xD5', '\xB8', '\xD4', '\xBE', '\xCD', '\xB3'},  // 4 double horizontals
+};
+constexpr BoxStyle kStyleCount = sizeof kFrameStyles / sizeof kFrameStyles[0];
+
+FrameChars FrameFor(BoxStyle style) {
+  if (style < kStyleCount) return kFrameStyles[style];
+  const char c = static_cast<char>(style & 0xFF);
+  return {c, c, c, c, c, c};
 }
+
+// On a CGA a store while the display is being drawn shows as snow, so the
+// store waits for a retrace. The vertical retrace is long enough to store at
+// once; a horizontal one already under way may end mid-store, so we wait for
+// the next one to begin.
+void WaitForRetrace(const platform::VideoHardware& video) {
+  for (;;) {
+    std::uint8_t status = video.read_status_port();
+    if (status & kStatusVerticalRetrace) return;
+    if (status & kStatusDisplayDisabled) continue;
+    do {
+      status = video.read_status_port();
+    } while (!(status & kStatusDisplayDisabled));
+    return;
+  }
+}
+
+void CallBios(std::uint8_t service, platform::Registers& registers) {
+  registers.set_ah(service);
+  platform::Video().video_bios(registers);
+}
+
+// The three adapter questions, in the order the BIOS of the day could answer
+// them safely; true for the first positive answer.
+bool IsEgaOrVga() {
+  platform::Registers display;
+  display.set_al(0x00);
+  display.cx = kDisplayCombinationCx;
+  CallBios(kBiosDisplayCombination, display);
+  if (display.al() == kBiosDisplayCombination) return true;
+
+  platform::Registers vga;
+  vga.set_al(0x00);
+  vga.set_bl(kVgaQuestionBl);
+  CallBios(kBiosAlternateSelect, vga);
+  if (vga.al() == kBiosAlternateSelect) return true;
+
+  platform::Registers ega;
+  ega.set_bl(kEgaInfoBl);
+  ega.cx = kEgaInfoUnchangedCx;
+  CallBios(kBiosAlternateSelect, ega);
+  return ega.cx != kEgaInfoUnchangedCx;
+}
+
+}  // namespace
+
+std::uint8_t TextAttr(std::uint8_t foreground, std::uint8_t background) {
+  return static_cast<std::uint8_t>((background << 4) | foreground);
+}
+
+BoundedText<80> Replicate(std::uint8_t count, char c) {
+  if (count > kReplicateLimit) count = 1;
+  BoundedText<80> text;
+  for (std::uint8_t i = 0; i < count; ++i) text.Append(c);
+  return text;
+}
+
+void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute,
+                const Text255& text) {
+  if (text.empty()) return;
+  platform::VideoHardware& video = platform::Video();
+  std::uint8_t* const page = video.screen_page(VideoState.screen_segment);
+  // Computed signed: a column or row of 0 lies before the page, and no cell
+  // outside the page is ever stored, whichever way the text runs off it.
+  int offset = (row - 1) * kRowBytes + (column - 1) * platform::kBytesPerCell;
+  for (std::size_t i = 0; i < text.size(); ++i, offset += platform::kBytesPerCell) {
+    if (offset < 0 || offset + platform::kBytesPerCell > platform::kScreenPageBytes) continue;
+    if (VideoState.snow_check) {
+      video.disable_interrupts();
+      WaitForRetrace(video);
+    }
+    page[offset] = static_cast<std::uint8_t>(text[i]);
+    page[offset + 1] = attribute;
+    if (VideoState.snow_check) video.enable_interrupts();
+  }
+  video.screen_stored();
+}
+
+void WriteAt(std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
+             std::uint8_t background, const Text255& text) {
+  Text255 line = text;
+  line.KeepFront(kMaxLineLength);
+  WriteCells(column, row, TextAttr(foreground, background), line);
+}
+
+void WriteCentered(std::uint8_t row, std::uint8_t foreground, std::uint8_t background,
+                   const Text255& text) {
+  Text255 line = text;
+  line.KeepFront(kMaxLineLength);
+  const auto column = static_cast<std::uint8_t>(kCenterColumn - line.size() / 2);
+  WriteAt(column, row, foreground, background, line);
+}
+
+void DrawBox(std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
+             std::uint8_t foreground, std::uint8_t background, BoxStyle style) {
+  const FrameChars frame = FrameFor(style);
+  const std::uint8_t attribute = TextAttr(foreground, background);
+  // The edges go through Replicate, so a count past 80 draws one character.
+  const auto edge_count = static_cast<std::uint8_t>(right - left - 1);
+  const Text255 edge = Replicate(edge_count, frame.horizontal);
+  const auto l = static_cast<std::uint8_t>(left);
+  const auto r = static_cast<std::uint8_t>(right);
+  const auto inner = static_cast<std::uint8_t>(left + 1);
+  const auto t = static_cast<std::uint8_t>(top);
+  const auto b = static_cast<std::uint8_t>(bottom);
+
+  WriteCells(l, t, attribute, Text255::FromBytes(&frame.top_left, 1));
+  WriteCells(inner, t, attribute, edge);
+  WriteCells(r, t, attribute, Text255::FromBytes(&frame.top_right, 1));
+  const Text255 side = Text255::FromBytes(&frame.vertical, 1);
+  for (int row = top + 1; row <= bottom - 1; ++row) {
+    WriteCells(l, static_cast<std::uint8_t>(row), attribute, side);
+    WriteCells(r, static_cast<std::uint8_t>(row), attribute, side);
+  }
+  WriteCells(l, b, attribute, Text255::FromBytes(&frame.bottom_left, 1));
+  WriteCells(inner, b, attribute, edge);
+  WriteCells(r, b, attribute, Text255::FromBytes(&frame.bottom_right, 1));
+}
+
+void DetectVideo() {
+  platform::Registers mode;
+  CallBios(kBiosReadMode, mode);
+  if (mode.al() == kMonochromeMode) {
+    VideoState.screen_segment = platform::kMonochromeSegment;
+    VideoState.snow_check = false;
+    return;
+  }
+  VideoState.screen_segment = platform::kColorSegment;
+  VideoState.snow_check = !IsEgaOrVga();
+}
+
+void StartToolkit() {
+  platform::VideoHardware& video = platform::Video();
+  if (video.mouse_vector_offset() != 0) {
+    platform::Registers reset;
+    reset.ax = kMouseReset;
+    video.mouse_interrupt(reset);
+  }
+  DetectVideo();
+}
+
+void MoveCursor(std::uint8_t column, std::uint8_t row) { platform::GotoXY(column, row); }
+
+void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
+  platform::Registers shape;
+  shape.set_ch(start_line);
+  shape.set_cl(end_line);
+  CallBios(kBiosSetCursorShape, shape);
+}
+
+void CursorNormal() {
+  if (VideoState.screen_segment == platform::kMonochromeSegment) {
+    SetCursorShape(kMonoCursorStart, kMonoCursorEnd);
+  } else {
+    SetCursorShape(kColorCursorStart, kColorCursorEnd);
+  }
+}
+
+void CursorHidden() { SetCursorShape(kHiddenCursorStart, kHiddenCursorEnd); }
+
+}  // namespace tallyvane
