@@ -1,11 +1,103 @@
-// PLACEHOLDER until the output file lands: just enough to link.
 #include "conversion/output_file.h"
+
+#include "conversion/run_state.h"
+#include "platform/platform.h"
+#include "status/failure.h"
+#include "textui/text_helpers.h"
+
 namespace tallyvane {
-const std::uint16_t ExpectedTemplateChecksum = 0;
-void CopyTemplateHeader() {}
-void OpenTemplate() {}
-void CreateOutput() {}
-void CloseTemplate() {}
-void WriteDbfRecord() {}
-void WriteEndOfFile() {}
+
+namespace {
+
+constexpr std::uint16_t kByteRecords = 1;  // template and output count bytes
+
+// The header passes through DbfRecord: first the chunk holding the record
+// count, then equal chunks up to the end of the header.
+constexpr std::uint16_t kFirstChunkSize = 133;
+constexpr std::uint16_t kChunkSize = 100;
+constexpr int kChunkCount = 39;
+static_assert(kFirstChunkSize + kChunkCount * kChunkSize == kTemplateHeaderSize,
+              "the chunks cover the header exactly");
+static_assert(kFirstChunkSize <= kDbfRecordSize && kChunkSize <= kDbfRecordSize,
+              "a chunk fits the record buffer");
+
+constexpr std::size_t kRecordCountOffset = 4;  // header bytes 4-7, least significant first
+constexpr std::size_t kRecordCountBytes = 4;
+static_assert(kRecordCountOffset + kRecordCountBytes <= kFirstChunkSize,
+              "the record count lies in the first chunk");
+
+constexpr std::uint8_t kEndOfFile[1] = {kEndOfFileByte};
+
+void AddToChecksum(std::uint16_t count) {
+  for (std::uint16_t i = 0; i < count; ++i) {
+    TemplateChecksum = static_cast<std::uint16_t>(TemplateChecksum + DbfRecord[i]);
+  }
 }
+
+void PutRecordCount() {
+  // UserCount is never negative, so this is its plain 32-bit form.
+  auto count = static_cast<std::uint32_t>(UserCount);
+  for (std::size_t i = 0; i < kRecordCountBytes; ++i) {
+    DbfRecord[kRecordCountOffset + i] = static_cast<std::uint8_t>(count & 0xFF);
+    count >>= 8;
+  }
+}
+
+void CopyChunk(std::uint16_t size, bool holds_record_count) {
+  platform::ReadRecords(TemplateFile, DbfRecord, size);
+  if (auto code = platform::TakeFileResult()) IoFailure(code, TemplateName);
+  // The sum covers the template's bytes as stored, before the count goes in.
+  AddToChecksum(size);
+  if (holds_record_count) PutRecordCount();
+  platform::WriteRecords(OutputFile, DbfRecord, size);
+  if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
+}
+
+}  // namespace
+
+void OpenTemplate() {
+  platform::OpenExisting(TemplateFile, AsCString(TemplateName).chars, kByteRecords);
+  if (auto code = platform::TakeFileResult()) IoFailure(code, TemplateName);
+}
+
+void CreateOutput() {
+  platform::CreateOrTruncate(OutputFile, AsCString(OutputName).chars, kByteRecords);
+  if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
+}
+
+void CloseTemplate() {
+  platform::Close(TemplateFile);
+  if (auto code = platform::TakeFileResult()) IoFailure(code, TemplateName);
+}
+
+void CopyTemplateHeader() {
+  OpenTemplate();
+  // No result test: the platform ends the process itself should the size of
+  // an open file be unobtainable.
+  const std::int64_t size = platform::FileSizeInRecords(TemplateFile);
+  // Checked before the output is created, so a wrong file leaves an existing
+  // table untouched.
+  if (size != kTemplateFileSize) {
+    FatalStop(FailureKind::kTemplateLength, ExitCode::kBadTemplate, IntToText(size));
+  }
+  CreateOutput();
+  CopyChunk(kFirstChunkSize, true);
+  for (int i = 0; i < kChunkCount; ++i) CopyChunk(kChunkSize, false);
+  CloseTemplate();
+  if (TemplateChecksum != ExpectedTemplateChecksum) {
+    FatalStop(FailureKind::kTemplateChecksum, ExitCode::kBadTemplate,
+              IntToText(TemplateChecksum));
+  }
+}
+
+void WriteDbfRecord() {
+  platform::WriteRecords(OutputFile, DbfRecord, kDbfRecordSize);
+  if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
+}
+
+void WriteEndOfFile() {
+  platform::WriteRecords(OutputFile, kEndOfFile, 1);
+  if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
+}
+
+}  // namespace tallyvane

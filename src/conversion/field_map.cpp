@@ -1,0 +1,136 @@
+#include "conversion/field_map.h"
+
+#include "conversion/output_file.h"
+#include "status/failure.h"
+#include "status/status_screen.h"
+
+namespace tallyvane {
+
+DecodedUserRecord DecodedUser;
+
+namespace {
+
+// The counter byte of field 64 skips a value after 9: above this it is
+// output one higher.
+constexpr std::uint8_t kCounterAdjustAbove = 9;
+
+// Which text area WorkText holds and how many tokens were taken from it, so
+// that consecutive fields of one area share a single load and fields naming
+// the same token (1 and 2) share its value.
+struct TokenCursor {
+  std::int16_t area_first = -1;
+  std::int16_t area_last = -1;
+  std::uint8_t taken = 0;
+  TokenText last;
+};
+
+const TokenText& TakeToken(TokenCursor& cursor, const FieldSource& source) {
+  const ByteRange& area = source.pieces[0];
+  if (area.first != cursor.area_first || area.last != cursor.area_last ||
+      source.token < cursor.taken) {
+    WorkText = ByteRangeText(area.first, area.last);
+    cursor.area_first = area.first;
+    cursor.area_last = area.last;
+    cursor.taken = 0;
+    cursor.last.Clear();
+  }
+  while (cursor.taken < source.token) {
+    cursor.last = NextToken();
+    ++cursor.taken;
+  }
+  return cursor.last;
+}
+
+void DecodeField(const FieldSpec& spec, TokenCursor& cursor, FieldValue& value) {
+  const FieldSource& source = spec.source;
+  const std::uint8_t byte = UserRecord[source.offset];
+  switch (source.kind) {
+    case SourceKind::kToken:
+      value.text = TakeToken(cursor, source);
+      break;
+    case SourceKind::kChars:
+      value.text.Clear();
+      for (std::size_t i = 0; i < source.piece_count; ++i) {
+        value.text.Append(ByteRangeText(source.pieces[i].first, source.pieces[i].last));
+      }
+      break;
+    case SourceKind::kUnsignedByte:
+      value.number = byte;
+      break;
+    case SourceKind::kBitPattern:
+      value.text = BitPattern(source.offset);
+      break;
+    case SourceKind::kFlag:
+      value.flag = (byte & source.mask) != 0;
+      break;
+    case SourceKind::kPackedBits:
+      value.number = (byte >> source.shift) & source.mask;
+      break;
+    case SourceKind::kCounterByte:
+      // Within 8 bits, so 255 becomes 0.
+      value.number = byte > kCounterAdjustAbove ? static_cast<std::uint8_t>(byte + 1) : byte;
+      break;
+    case SourceKind::kWord16:
+      value.number = Word16(source.offset);
+      break;
+    case SourceKind::kWord16MsbFirst:
+      value.number = Word16MsbFirst(source.offset);
+      break;
+    case SourceKind::kLong32:
+      value.number = Long32(source.offset);
+      break;
+    case SourceKind::kDate:
+      value.text = DateText(source.offset);
+      break;
+    case SourceKind::kTime:
+      value.text = TimeText(source.offset);
+      break;
+    case SourceKind::kRawByte:
+      value.byte = byte;
+      break;
+  }
+  value.text.KeepFront(spec.width);
+}
+
+}  // namespace
+
+void DecodeUserRecord() {
+  AbortCheck();
+  // Table order loads each text area once, before the fields that take its
+  // tokens; no other source reads WorkText.
+  TokenCursor cursor;
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    DecodeField(kFields[i], cursor, DecodedUser.values[i]);
+  }
+}
+
+void EncodeUserRecord() {
+  AbortCheck();
+  DbfRecord[kDeletionFlagPosition] = kRecordNotDeleted;
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    const FieldSpec& spec = kFields[i];
+    const FieldValue& value = DecodedUser.values[i];
+    const std::size_t position = kFieldPositions[i];
+    switch (spec.rule) {
+      case FieldRule::kText:
+        PutTextField(position, spec.width, value.text);
+        break;
+      case FieldRule::kNumber:
+        PutNumberField(position, spec.width, value.number);
+        break;
+      case FieldRule::kLogical:
+        PutLogicalField(position, value.flag);
+        break;
+      case FieldRule::kRaw:
+        PutRawField(position, value.byte);
+        break;
+    }
+  }
+  WriteDbfRecord();
+  // Counted only once the write has returned, so the screen never shows a
+  // record that is not on disk.
+  ++RecordsWritten;
+  ShowProgress();
+}
+
+}  // namespace tallyvane

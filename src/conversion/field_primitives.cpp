@@ -1,0 +1,122 @@
+#include "conversion/field_primitives.h"
+
+#include <cstring>
+
+#include "conversion/run_state.h"
+#include "textui/text_helpers.h"
+
+namespace tallyvane {
+
+namespace {
+
+constexpr char kBitSet = 'X';
+constexpr char kBitClear = '.';
+constexpr char kTrue = 'T';
+constexpr char kFalse = 'F';
+constexpr char kDigitFill = '0';
+constexpr char kCentury[] = "19";  // the user log stores years without their century
+constexpr int kBitsPerByte = 8;
+
+// Offsets of a date group's three bytes, in the order the text shows them.
+constexpr std::size_t kDateYearByte = 2;
+constexpr std::size_t kDateMonthByte = 0;
+constexpr std::size_t kDateDayByte = 1;
+
+}  // namespace
+
+Text255 ByteRangeText(std::int16_t from, std::int16_t to) {
+  Text255 text;
+  for (std::int32_t offset = from; offset <= to; ++offset) {
+    text.Append(static_cast<char>(UserRecord[offset]));
+  }
+  return text;
+}
+
+TokenText NextToken() {
+  const void* separator = std::memchr(WorkText.data(), kTokenSeparator, WorkText.size());
+  const std::size_t length =
+      separator == nullptr ? WorkText.size()
+                           : static_cast<std::size_t>(static_cast<const char*>(separator) -
+                                                      WorkText.data());
+  // The token's tail beyond 64 characters is dropped along with the rest of
+  // the token, so the next call starts behind the separator in every case.
+  const TokenText token = TokenText::FromBytes(WorkText.data(), length);
+  WorkText.DropFront(separator == nullptr ? length : length + 1);
+  return token;
+}
+
+char BitChar(bool flag) { return flag ? kBitSet : kBitClear; }
+
+char LogicalChar(bool flag) { return flag ? kTrue : kFalse; }
+
+BoundedText<kBitPatternLength> BitPattern(std::size_t offset) {
+  BoundedText<kBitPatternLength> pattern;
+  for (int bit = kBitsPerByte - 1; bit >= 0; --bit) {
+    pattern.Append(BitChar(((UserRecord[offset] >> bit) & 1) != 0));
+  }
+  return pattern;
+}
+
+std::uint16_t Word16(std::size_t offset) {
+  return static_cast<std::uint16_t>(UserRecord[offset] | (UserRecord[offset + 1] << 8));
+}
+
+std::uint16_t Word16MsbFirst(std::size_t offset) {
+  return static_cast<std::uint16_t>((UserRecord[offset] << 8) | UserRecord[offset + 1]);
+}
+
+std::int32_t Long32(std::size_t offset) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(UserRecord[offset]) |
+                             static_cast<std::uint32_t>(UserRecord[offset + 1]) << 8 |
+                             static_cast<std::uint32_t>(UserRecord[offset + 2]) << 16 |
+                             static_cast<std::uint32_t>(UserRecord[offset + 3]) << 24;
+  // Two's complement by definition since C++20, so the cast keeps the sign.
+  return static_cast<std::int32_t>(bits);
+}
+
+BoundedText<kTwoDigitLength> TwoDigitText(std::uint8_t value) {
+  return RightJustify(IntToText(value), kTwoDigitLength, kDigitFill);
+}
+
+BoundedText<kTimeTextLength> TimeText(std::size_t offset) {
+  BoundedText<kTimeTextLength> text(TwoDigitText(UserRecord[offset]));
+  text.Append(TwoDigitText(UserRecord[offset + 1]));
+  return text;
+}
+
+BoundedText<kDateTextLength> DateText(std::size_t offset) {
+  BoundedText<kDateTextLength> text(kCentury);
+  text.Append(TwoDigitText(UserRecord[offset + kDateYearByte]));
+  text.Append(TwoDigitText(UserRecord[offset + kDateMonthByte]));
+  text.Append(TwoDigitText(UserRecord[offset + kDateDayByte]));
+  return text;
+}
+
+void PutField(std::size_t start, std::uint8_t width, const Text255& text) {
+  Text255 cut = text;
+  cut.KeepFront(kMaxFieldWidth);
+  const Text255 padded = LeftJustify(cut, kMaxFieldWidth, kFieldFill);
+  std::memcpy(DbfRecord + start, padded.data(), width);
+}
+
+void PutTextField(std::size_t start, std::uint8_t width, const Text255& text) {
+  PutField(start, width, text);
+}
+
+void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t value) {
+  PutField(start, width, RightJustify(IntToText(value), width, kFieldFill));
+}
+
+void PutLogicalField(std::size_t start, bool flag) {
+  BoundedText<1> text;
+  text.Append(LogicalChar(flag));
+  PutField(start, 1, text);
+}
+
+void PutRawField(std::size_t start, std::uint8_t byte) {
+  BoundedText<1> text;
+  text.Append(static_cast<char>(byte));
+  PutField(start, 1, text);
+}
+
+}  // namespace tallyvane
