@@ -1,0 +1,182 @@
+#include "textui/text_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "platform/platform.h"
+
+namespace tallyvane {
+namespace {
+
+template <std::size_t N>
+std::string Str(const BoundedText<N>& t) {
+  return std::string(t.data(), t.size());
+}
+
+Text255 T(const std::string& s) { return Text255::FromBytes(s.data(), s.size()); }
+
+TEST(TextHelpers, JustifiersBringTextToExactWidthAndKeepLeadingCharacters) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint8_t size;
+    char fill;
+    std::string left;
+    std::string right;
+  };
+  const Case cases[] = {
+      {"width 0", "ABC", 0, ' ', "", ""},
+      {"width 0 empty", "", 0, ' ', "", ""},
+      {"empty text", "", 4, '*', "****", "****"},
+      {"exact length", "ABCD", 4, ' ', "ABCD", "ABCD"},
+      {"shorter, blank", "12", 8, ' ', "12      ", "      12"},
+      {"digit zero fill", "7", 2, '0', "70", "07"},
+      {"longer keeps leading (number)", "255", 2, ' ', "25", "25"},
+      {"longer keeps leading (text)", "HELLO WORLD", 5, '.', "HELLO", "HELLO"},
+      {"one short", "ABC", 4, '-', "ABC-", "-ABC"},
+      {"full 255", std::string(255, 'x'), 255, ' ', std::string(255, 'x'),
+       std::string(255, 'x')},
+      {"widest fill", "A", 255, '0', "A" + std::string(254, '0'), std::string(254, '0') + "A"},
+      {"NUL and high bytes kept", std::string("\0\xFF", 2), 3, ' ', std::string("\0\xFF ", 3),
+       std::string(" \0\xFF", 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Text255 text = T(c.text);
+    EXPECT_EQ(Str(LeftJustify(text, c.size, c.fill)), c.left);
+    EXPECT_EQ(Str(RightJustify(text, c.size, c.fill)), c.right);
+    EXPECT_EQ(Str(text), c.text) << "the argument must not change";
+  }
+}
+
+TEST(TextHelpers, IntToTextGivesShortestDecimal) {
+  struct Case {
+    std::int64_t value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {-1, "-1"},
+      {7, "7"},
+      {10, "10"},
+      {255, "255"},
+      {-32768, "-32768"},
+      {65535, "65535"},
+      {std::numeric_limits<std::int32_t>::max(), "2147483647"},
+      {std::numeric_limits<std::int32_t>::min(), "-2147483648"},
+      {std::int64_t{2147483648}, "2147483648"},  // a 2 GiB file size
+      {std::numeric_limits<std::int64_t>::max(), "9223372036854775807"},
+      {std::numeric_limits<std::int64_t>::min(), "-9223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Str(IntToText(c.value)), c.text);
+  }
+}
+
+// Runs each test in a fresh directory of its own, since the helpers look
+// names up in the current directory.
+class FileHelpersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    // A random name: the same test may run at once from another build.
+    std::random_device random;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("tv_helpers_" + std::to_string(random()) + "_" + std::to_string(random()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directory(dir_);
+    std::filesystem::current_path(dir_);
+    platform::TakeFileResult();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(dir_ / "RDONLY.TXT", std::filesystem::perms::owner_all,
+                                 ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  static void Write(const char* name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+
+  std::filesystem::path previous_;
+  std::filesystem::path dir_;
+};
+
+TEST_F(FileHelpersTest, FileExistsForEveryKindOfEntry) {
+  std::filesystem::create_directory("SUBDIR");
+  Write(".HIDDEN", "h");
+  Write("RDONLY.TXT", "r");
+  std::filesystem::permissions("RDONLY.TXT", std::filesystem::perms::owner_read);
+  Write("DATA.BBS", "d");
+
+  struct Case {
+    const char* name;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"SUBDIR", true},     {".HIDDEN", true},    {"RDONLY.TXT", true},
+      {"DATA.BBS", true},   {"*.BBS", true},      {"D?TA.*", true},
+      {"*", true},          {"MISSING.TXT", false}, {"*.DBF", false},
+      {"NODIR/DATA.BBS", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileExists(c.name), c.exists);
+  }
+}
+
+TEST_F(FileHelpersTest, FileSizeOfAnswersBytesOrMinusOneAndLeavesNothingPending) {
+  Write("EMPTY.BBS", "");
+  Write("FIVE.BBS", "12345");
+  Write("BIG.BBS", std::string(1025, 'x'));
+  Write("RDONLY.TXT", "read only");
+  std::filesystem::permissions("RDONLY.TXT", std::filesystem::perms::owner_read);
+  std::filesystem::create_directory("SUBDIR");
+
+  struct Case {
+    const char* name;
+    std::int64_t size;
+  };
+  const Case cases[] = {
+      {"EMPTY.BBS", 0},    {"FIVE.BBS", 5},   {"BIG.BBS", 1025},
+      {"MISSING.BBS", -1}, {"RDONLY.TXT", -1}, {"SUBDIR", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileSizeOf(c.name), c.size);
+    EXPECT_EQ(platform::TakeFileResult(), platform::kResultOk) << "a result code stayed pending";
+  }
+}
+
+TEST_F(FileHelpersTest, FileSizeOfLeavesTheCallersHandleWhereItWas) {
+  Write("HELD.BBS", "ABCDEFGHIJ");
+  platform::BlockFile held;
+  platform::OpenExisting(held, "HELD.BBS", 1);
+  ASSERT_EQ(platform::TakeFileResult(), platform::kResultOk);
+  char first[3] = {};
+  platform::ReadRecords(held, first, sizeof first);
+  ASSERT_EQ(platform::TakeFileResult(), platform::kResultOk);
+  const int handle = held.handle;
+
+  EXPECT_EQ(FileSizeOf("HELD.BBS"), 10);
+
+  EXPECT_EQ(held.handle, handle);
+  char next[2] = {};
+  platform::ReadRecords(held, next, sizeof next);
+  EXPECT_EQ(platform::TakeFileResult(), platform::kResultOk);
+  EXPECT_EQ(std::string(next, 2), "DE");
+  platform::Close(held);
+  EXPECT_EQ(platform::TakeFileResult(), platform::kResultOk);
+}
+
+}  // namespace
+}  // namespace tallyvane
