@@ -1,0 +1,104 @@
+"""Which files a run finds, refuses and replaces: missing inputs, read-only
+files and names in any case."""
+
+import unittest
+
+import tallyvane_testing as tt
+from expected_output import expected_output
+
+ERROR = "<< ERROR >> "
+EARLIER_OUTPUT = b"an earlier export, left by the last run\x1a"
+
+
+def summary(count):
+    return f"No Errors: a total of {count} records were output"
+
+
+class MissingFiles(unittest.TestCase):
+    CASES = [
+        # (what is missing, files present, the name reported)
+        ("both", (), "UL_BLANK.DBF"),
+        ("the template", ("USERLOG.BBS",), "UL_BLANK.DBF"),
+        ("the user log", ("UL_BLANK.DBF",), "USERLOG.BBS"),
+    ]
+
+    def test_stops_with_the_first_missing_name_and_leaves_the_output(self):
+        present = {"USERLOG.BBS": tt.random_log(2), "UL_BLANK.DBF": tt.template_bytes()}
+        for missing, names, reported in self.CASES:
+            for earlier in (None, EARLIER_OUTPUT):
+                with self.subTest(missing=missing, earlier_output=earlier is not None):
+                    files = {n: present[n] for n in names}
+                    if earlier is not None:
+                        files["USERLOG.DBF"] = earlier
+                    result = tt.run(files)
+                    self.assertEqual(result.returncode, 1, result.describe())
+                    self.assertEqual(result.message(),
+                                     f'{ERROR}Unable to find file "{reported}"')
+                    self.assertEqual(result.files, files)
+                    self.assertEqual(result.entries, sorted(files))
+                    # Stopped before anything was counted or converted.
+                    for row in (12, 15, 16):
+                        self.assertEqual(result.row(row)[12:70].strip(), "", row)
+
+
+class ReadOnlyFiles(unittest.TestCase):
+    # (the read-only file, whether an earlier USERLOG.DBF exists)
+    CASES = [
+        ("USERLOG.BBS", False),
+        ("USERLOG.BBS", True),
+        ("UL_BLANK.DBF", False),
+        ("UL_BLANK.DBF", True),
+        ("USERLOG.DBF", True),
+    ]
+
+    def test_access_is_denied_and_nothing_is_written(self):
+        for read_only, earlier in self.CASES:
+            with self.subTest(read_only=read_only, earlier_output=earlier):
+                files = {"USERLOG.BBS": tt.random_log(3),
+                         "UL_BLANK.DBF": tt.template_bytes()}
+                if earlier:
+                    files["USERLOG.DBF"] = EARLIER_OUTPUT
+                result = tt.run(files, read_only=[read_only])
+                self.assertEqual(result.returncode, 4, result.describe())
+                self.assertEqual(result.message(),
+                                 f"{ERROR}File access denied: {read_only}")
+                self.assertEqual(result.files, files)
+                self.assertEqual(result.entries, sorted(files))
+
+
+class FileNamesInAnyCase(unittest.TestCase):
+    def test_lower_case_names_are_found_and_the_output_replaced_in_place(self):
+        log = tt.random_log(4, seed=7)
+        result = tt.run({"userlog.bbs": log, "ul_blank.dbf": tt.template_bytes(),
+                         "userlog.dbf": EARLIER_OUTPUT})
+        self.assertEqual(result.returncode, 0, result.describe())
+        self.assertEqual(result.message(), summary(4))
+        self.assertEqual(result.entries, ["ul_blank.dbf", "userlog.bbs", "userlog.dbf"])
+        self.assertEqual(result.files["userlog.dbf"],
+                         expected_output(tt.template_bytes(), log))
+
+    def test_mixed_case_inputs_give_a_new_output_in_capitals(self):
+        log = tt.random_log(2, seed=8)
+        result = tt.run({"UserLog.Bbs": log, "Ul_Blank.Dbf": tt.template_bytes()})
+        self.assertEqual(result.returncode, 0, result.describe())
+        self.assertEqual(result.entries, ["USERLOG.DBF", "Ul_Blank.Dbf", "UserLog.Bbs"])
+        self.assertEqual(result.files["USERLOG.DBF"],
+                         expected_output(tt.template_bytes(), log))
+
+    def test_an_exact_match_wins_over_other_cases(self):
+        exact, other = tt.random_log(3, seed=9), tt.random_log(1, seed=10)
+        files = {"USERLOG.BBS": exact, "userlog.bbs": other,
+                 "UL_BLANK.DBF": tt.template_bytes(), "ul_blank.dbf": b"not a template",
+                 "USERLOG.DBF": EARLIER_OUTPUT, "userlog.dbf": EARLIER_OUTPUT}
+        result = tt.run(files)
+        self.assertEqual(result.returncode, 0, result.describe())
+        self.assertEqual(result.message(), summary(3))
+        self.assertEqual(result.files["USERLOG.DBF"],
+                         expected_output(tt.template_bytes(), exact))
+        for name in ("userlog.bbs", "ul_blank.dbf", "userlog.dbf"):
+            self.assertEqual(result.files[name], files[name], name)
+        self.assertEqual(result.entries, sorted(files))
+
+
+if __name__ == "__main__":
+    unittest.main()
