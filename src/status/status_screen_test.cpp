@@ -1,0 +1,188 @@
+#include "status/status_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/run_state.h"
+#include "platform/platform.h"
+#include "textui/screen.h"
+
+namespace tallyvane {
+namespace {
+
+constexpr int kRowBytes = 160;
+constexpr std::uint8_t kBlankAttr = 0x07;
+constexpr std::uint8_t kWhite = 0x0F, kYellow = 0x0E, kGreen = 0x0A, kRed = 0x0C;
+
+std::uint8_t page[platform::kScreenPageBytes];
+int stored_calls = 0;
+
+std::uint8_t* Page(std::uint16_t) { return page; }
+void Stored() { ++stored_calls; }
+
+class StatusScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_video_ = platform::Video();
+    saved_state_ = VideoState;
+    saved_users_ = UserCount;
+    saved_written_ = RecordsWritten;
+    for (int i = 0; i < platform::kScreenPageBytes; i += 2) {
+      page[i] = ' ';
+      page[i + 1] = kBlankAttr;
+    }
+    stored_calls = 0;
+    platform::Video().screen_page = Page;
+    platform::Video().screen_stored = Stored;
+    VideoState = VideoStateRecord{platform::kColorSegment, false};
+  }
+  void TearDown() override {
+    platform::Video() = saved_video_;
+    VideoState = saved_state_;
+    UserCount = saved_users_;
+    RecordsWritten = saved_written_;
+  }
+
+  static std::string Row(int row) {
+    std::string s;
+    for (int c = 0; c < 80; ++c) s += static_cast<char>(page[(row - 1) * kRowBytes + c * 2]);
+    return s;
+  }
+  static std::uint8_t Attr(int column, int row) {
+    return page[(row - 1) * kRowBytes + (column - 1) * 2 + 1];
+  }
+  // The attributes of columns first..last of a row, all expected to be `attr`.
+  static void ExpectAttr(int row, int first, int last, std::uint8_t attr) {
+    for (int c = first; c <= last; ++c) {
+      EXPECT_EQ(Attr(c, row), attr) << "column " << c << ", row " << row;
+    }
+  }
+
+ private:
+  platform::VideoHardware saved_video_{};
+  VideoStateRecord saved_state_;
+  std::int32_t saved_users_ = 0;
+  std::int32_t saved_written_ = 0;
+};
+
+// A row of the picture: blanks with `text` placed from `column` on.
+std::string Place(std::string row, int column, const std::string& text) {
+  return row.replace(column - 1, text.size(), text);
+}
+const std::string kBlankRow(80, ' ');
+
+TEST_F(StatusScreenTest, PaintStatusScreenDrawsTheFixedLayout) {
+  PaintStatusScreen();
+
+  // Title box, columns 1 to 80, rows 1 to 10, single lines.
+  const std::string title_side = "\xB3" + std::string(78, ' ') + "\xB3";
+  const std::string progress_side = Place(Place(kBlankRow, 11, "\xB3"), 71, "\xB3");
+  const std::string inner_edge = std::string(59, '\xC4');
+  const std::string rows[26] = {
+      "",
+      "\xDA" + std::string(78, '\xC4') + "\xBF",
+      title_side,
+      Place(title_side, 24, "Tallyvane, Version 1.10, 18/03/95"),
+      title_side,
+      title_side,
+      Place(title_side, 7,
+            "This program will export your TBBS userlog (USERLOG.BBS) to a dBase"),
+      Place(title_side, 31, "file (USERLOG.DBF)."),
+      title_side,
+      title_side,
+      "\xC0" + std::string(78, '\xC4') + "\xD9",
+      Place(Place(kBlankRow, 11, "\xDA" + inner_edge + "\xBF"), 13, "\xB6 Progress \xC7"),
+      progress_side,
+      progress_side,
+      progress_side,
+      progress_side,
+      progress_side,
+      Place(kBlankRow, 11, "\xC0" + inner_edge + "\xD9"),
+      Place(Place(kBlankRow, 11, "\xDA" + inner_edge + "\xBF"), 13,
+            "\xB6 Errors / Status \xC7"),
+      progress_side,
+      progress_side,
+      progress_side,
+      Place(kBlankRow, 11, "\xC0" + inner_edge + "\xD9"),
+      kBlankRow,
+      kBlankRow,
+      kBlankRow,
+  };
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(Row(row), rows[row]) << "row " << row;
+
+  ExpectAttr(1, 1, 80, kWhite);
+  ExpectAttr(5, 1, 1, kWhite);
+  ExpectAttr(10, 1, 80, kWhite);
+  ExpectAttr(3, 24, 56, kYellow);
+  ExpectAttr(3, 23, 23, kBlankAttr);
+  ExpectAttr(3, 57, 57, kBlankAttr);
+  ExpectAttr(6, 7, 73, kYellow);
+  ExpectAttr(7, 31, 49, kYellow);
+  ExpectAttr(11, 11, 71, kGreen);  // frame and title alike
+  ExpectAttr(14, 71, 71, kGreen);
+  ExpectAttr(17, 11, 71, kGreen);
+  ExpectAttr(18, 11, 71, kRed);
+  ExpectAttr(20, 11, 11, kRed);
+  ExpectAttr(22, 11, 71, kRed);
+  ExpectAttr(20, 12, 70, kBlankAttr);  // the inside of a box is never written
+}
+
+TEST_F(StatusScreenTest, LinesOfTheRunStandInTheirBoxes) {
+  PaintStatusScreen();
+  const std::string row16_before = Row(16);
+
+  UserCount = 1234;
+  ShowUserCount();
+  EXPECT_EQ(Row(12).substr(12, 45), "There are 1234 users in the TBBS userlog file");
+  ExpectAttr(12, 13, 57, kWhite);
+  EXPECT_EQ(Row(12)[57], ' ');
+
+  ShowConverting();
+  EXPECT_EQ(Row(15).substr(12, 46), "Converting TBBS user data to xBase format.... ");
+  EXPECT_EQ(Row(16), Place(row16_before, 13, "Currently converting record #"));
+  ExpectAttr(15, 13, 57, kWhite);
+  ExpectAttr(16, 13, 41, kWhite);
+
+  UserCount = 0;
+  RecordsWritten = 0;
+  ShowSummary();
+  EXPECT_EQ(Row(20).substr(10, 50),
+            "\xB3 No Errors: a total of 0 records were output     ");
+  ExpectAttr(20, 13, 55, kWhite);
+}
+
+TEST_F(StatusScreenTest, ProgressCounterIsAlwaysEightCellsAtColumn43) {
+  PaintStatusScreen();
+  ShowConverting();
+  struct Case {
+    std::int32_t written;
+    const char* cells;  // columns 42 to 51
+  };
+  const Case cases[] = {
+      {1, " 1        "},
+      {12, " 12       "},
+      {32767, " 32767    "},
+      {32768, " 32768    "},
+      {12345678, " 12345678 "},
+      {123456789, " 12345678 "},  // keeps its leading digits
+      {2, " 2        "},          // a shorter number leaves nothing behind
+      {-1, " -1       "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    RecordsWritten = c.written;
+    stored_calls = 0;
+    ShowProgress();
+    EXPECT_EQ(Row(16).substr(41, 10), c.cells);
+    EXPECT_EQ(Row(16).substr(12, 29), "Currently converting record #");
+    EXPECT_EQ(stored_calls, 1);
+    ExpectAttr(16, 43, 50, kWhite);
+    ExpectAttr(16, 42, 42, kBlankAttr);
+    ExpectAttr(16, 51, 51, kBlankAttr);
+  }
+}
+
+}  // namespace
+}  // namespace tallyvane
