@@ -14,7 +14,7 @@ inline constexpr std::uint8_t kEndOfFileByte = 0x1A;
 
 // The 16-bit byte sum of the first 4,033 bytes of the shipped template,
 // data/UL_BLANK.DBF. A unit test regenerates the template and checks both.
-inline constexpr std::uint16_t ExpectedTemplateChecksum = 0;
+inline constexpr std::uint16_t ExpectedTemplateChecksum = 59357;
 
 // Validates the template by length, creates the output, copies the header
 // with UserCount as record count, closes the template and validates its

@@ -1,0 +1,223 @@
+#include "conversion/output_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "conversion/field_map.h"
+#include "conversion/run_state.h"
+#include "platform/platform.h"
+
+namespace tallyvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kShippedTemplate = fs::path(TALLYVANE_SOURCE_DIR) / "data" / "UL_BLANK.DBF";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::uint8_t At(const std::string& bytes, std::size_t i) {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
+
+unsigned Word(const std::string& bytes, std::size_t i) { return At(bytes, i) | At(bytes, i + 1) << 8; }
+
+class ScratchDir : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    dir_ = fs::temp_directory_path() /
+           (std::string("tallyvane_output_file_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+  fs::path old_dir_, dir_;
+};
+
+using Template = ScratchDir;
+
+TEST_F(Template, GeneratorRebuildsTheShippedFileAndItsChecksum) {
+  const std::string command = std::string(TALLYVANE_MAKE_TEMPLATE) + " " + (dir_ / "T.DBF").string();
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string generated = ReadAll(dir_ / "T.DBF");
+  const std::string shipped = ReadAll(kShippedTemplate);
+  ASSERT_EQ(shipped.size(), static_cast<std::size_t>(kTemplateFileSize));
+  EXPECT_TRUE(generated == shipped) << "data/UL_BLANK.DBF is out of date: regenerate it";
+
+  std::uint16_t sum = 0;
+  for (std::size_t i = 0; i < kTemplateHeaderSize; ++i) {
+    sum = static_cast<std::uint16_t>(sum + At(shipped, i));
+  }
+  EXPECT_EQ(ExpectedTemplateChecksum, sum);
+}
+
+TEST(TemplateHeader, DescribesTheFieldTable) {
+  const std::string t = ReadAll(kShippedTemplate);
+  ASSERT_EQ(t.size(), static_cast<std::size_t>(kTemplateFileSize));
+  EXPECT_EQ(At(t, 0), 0x03);  // dBase III
+  EXPECT_EQ(At(t, 1), 95);
+  EXPECT_EQ(At(t, 2), 3);
+  EXPECT_EQ(At(t, 3), 18);
+  EXPECT_EQ(t.substr(4, 4), std::string(4, '\0'));  // no records
+  EXPECT_EQ(Word(t, 8), kTemplateHeaderSize);
+  EXPECT_EQ(Word(t, 10), kDbfRecordSize);
+  for (std::size_t i = 12; i < 32; ++i) {
+    EXPECT_EQ(At(t, i), i == 29 ? 0x01 : 0x00) << "reserved byte " << i;
+  }
+  EXPECT_EQ(At(t, 4032), 0x0D);
+  EXPECT_EQ(At(t, 4033), kEndOfFileByte);
+
+  std::set<std::string> names;
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    const FieldSpec& f = kFields[i];
+    SCOPED_TRACE("field " + std::to_string(f.number));
+    const std::string d = t.substr(32 + 32 * i, 32);
+    const std::string name = d.substr(0, d.find('\0'));
+    ASSERT_FALSE(name.empty());
+    EXPECT_LE(name.size(), 10u);
+    EXPECT_TRUE(name[0] >= 'A' && name[0] <= 'Z') << name;
+    for (char c : name) {
+      EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') << name;
+    }
+    EXPECT_EQ(d.substr(name.size(), 11 - name.size()), std::string(11 - name.size(), '\0'));
+    EXPECT_TRUE(names.insert(name).second) << "name " << name << " used twice";
+
+    const char expected_type = f.rule == FieldRule::kNumber    ? 'N'
+                               : f.rule == FieldRule::kLogical ? 'L'
+                                                               : 'C';
+    EXPECT_EQ(d[11], expected_type);
+    EXPECT_EQ(d.substr(12, 4), std::string(4, '\0'));
+    EXPECT_EQ(At(d, 16), f.width);
+    EXPECT_EQ(At(d, 17), 0);  // no decimals
+    EXPECT_EQ(d.substr(18), std::string(14, '\0'));
+  }
+  // The dates are characters: a never-set date would stop a dBase-date reader.
+  for (int date_field : {26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 76, 125}) {
+    const std::string d = t.substr(32 + 32 * (date_field - 1), 32);
+    EXPECT_EQ(d[11], 'C') << "field " << date_field;
+    EXPECT_EQ(At(d, 16), 8) << "field " << date_field;
+  }
+}
+
+using CopyHeader = ScratchDir;
+
+TEST_F(CopyHeader, CopiesTheHeaderWithTheRecordCountAndEndsWithTheEofByte) {
+  const std::string shipped = ReadAll(kShippedTemplate);
+  WriteAll(dir_ / "UL_BLANK.DBF", shipped);
+  TemplateName = "UL_BLANK.DBF";
+  OutputName = "USERLOG.DBF";
+  TemplateChecksum = 0;
+  UserCount = 300;
+  CopyTemplateHeader();
+  EXPECT_EQ(TemplateChecksum, ExpectedTemplateChecksum);
+  WriteEndOfFile();
+  platform::Close(OutputFile);
+  ASSERT_EQ(platform::TakeFileResult(), 0);
+
+  const std::string out = ReadAll(dir_ / "USERLOG.DBF");
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(kTemplateFileSize));
+  EXPECT_EQ(out.substr(4, 4), std::string("\x2C\x01\x00\x00", 4));
+  EXPECT_TRUE(out.substr(0, 4) == shipped.substr(0, 4));
+  EXPECT_TRUE(out.substr(8, kTemplateHeaderSize - 8) == shipped.substr(8, kTemplateHeaderSize - 8));
+  EXPECT_EQ(At(out, kTemplateHeaderSize), kEndOfFileByte);
+  // The template is closed again: closing it once more is refused.
+  platform::Close(TemplateFile);
+  EXPECT_EQ(platform::TakeFileResult(), platform::kResultNotOpen);
+}
+
+TEST_F(CopyHeader, RecordCountIsLittleEndian) {
+  const struct {
+    std::int32_t count;
+    const char* bytes;
+  } cases[] = {{0, "\x00\x00\x00\x00"},
+               {1, "\x01\x00\x00\x00"},
+               {0x01020304, "\x04\x03\x02\x01"},
+               {2147483647, "\xFF\xFF\xFF\x7F"}};
+  WriteAll(dir_ / "UL_BLANK.DBF", ReadAll(kShippedTemplate));
+  TemplateName = "UL_BLANK.DBF";
+  OutputName = "USERLOG.DBF";
+  for (const auto& c : cases) {
+    TemplateChecksum = 0;
+    UserCount = c.count;
+    CopyTemplateHeader();
+    platform::Close(OutputFile);
+    ASSERT_EQ(platform::TakeFileResult(), 0);
+    EXPECT_EQ(ReadAll(dir_ / "USERLOG.DBF").substr(4, 4), std::string(c.bytes, 4))
+        << "count " << c.count;
+  }
+}
+
+
+// The stops end the process, so each runs in a child of the test.
+using CopyHeaderDeathTest = ScratchDir;
+
+TEST_F(CopyHeaderDeathTest, WrongLengthStopsBeforeTheOutputIsTouched) {
+  const std::string shipped = ReadAll(kShippedTemplate);
+  const std::string old_output = "an older table";
+  for (std::size_t size : {std::size_t{0}, kTemplateHeaderSize, kTemplateHeaderSize + 2}) {
+    SCOPED_TRACE("template of " + std::to_string(size) + " bytes");
+    std::string bytes = shipped;
+    bytes.resize(size, '\x1A');
+    WriteAll(dir_ / "UL_BLANK.DBF", bytes);
+    WriteAll(dir_ / "USERLOG.DBF", old_output);
+    TemplateName = "UL_BLANK.DBF";
+    OutputName = "USERLOG.DBF";
+    EXPECT_EXIT(CopyTemplateHeader(), ::testing::ExitedWithCode(2), "");
+    EXPECT_EQ(ReadAll(dir_ / "USERLOG.DBF"), old_output);
+  }
+}
+
+TEST_F(CopyHeaderDeathTest, ChangedHeaderByteStopsAfterTheWholeHeaderIsWritten) {
+  std::string bytes = ReadAll(kShippedTemplate);
+  bytes[4000] = static_cast<char>(bytes[4000] ^ 0x01);
+  WriteAll(dir_ / "UL_BLANK.DBF", bytes);
+  TemplateName = "UL_BLANK.DBF";
+  OutputName = "USERLOG.DBF";
+  EXPECT_EXIT(
+      {
+        TemplateChecksum = 0;
+        UserCount = 0;
+        CopyTemplateHeader();
+      },
+      ::testing::ExitedWithCode(2), "");
+  const std::string out = ReadAll(dir_ / "USERLOG.DBF");
+  EXPECT_EQ(out.size(), kTemplateHeaderSize);
+  EXPECT_TRUE(out == bytes.substr(0, kTemplateHeaderSize));
+}
+
+TEST_F(CopyHeader, ChangedLastByteIsNotDetected) {
+  std::string bytes = ReadAll(kShippedTemplate);
+  bytes[kTemplateHeaderSize] = 'Z';
+  WriteAll(dir_ / "UL_BLANK.DBF", bytes);
+  TemplateName = "UL_BLANK.DBF";
+  OutputName = "USERLOG.DBF";
+  TemplateChecksum = 0;
+  UserCount = 0;
+  CopyTemplateHeader();  // returns: accepted
+  platform::Close(OutputFile);
+  ASSERT_EQ(platform::TakeFileResult(), 0);
+  EXPECT_EQ(ReadAll(dir_ / "USERLOG.DBF").size(), kTemplateHeaderSize);
+}
+
+}  // namespace
+}  // namespace tallyvane
