@@ -1,0 +1,125 @@
+"""The ways a run can end, each with the files it starts from and the picture
+it must leave behind (fixtures/<fixture>.txt)."""
+
+import terminal_harness as th
+
+ESC = b"\x1b"
+CHECKSUM_BYTE = 20  # a reserved header byte: changing it alters only the sum
+
+
+class MissingPrerequisite(Exception):
+    pass
+
+
+def _shipped_template():
+    data = th.shipped_template()
+    if data is None:
+        raise MissingPrerequisite("no shipped template at "
+                                  + th.shipped_template_path())
+    return data
+
+
+def _complete(records):
+    def prepare(workdir):
+        workdir.write(th.TEMPLATE_NAME, _shipped_template())
+        workdir.write(th.INPUT_NAME, th.user_log(records))
+        return {}
+    return prepare
+
+
+def _nothing(workdir):
+    return {}
+
+
+def _template_only(workdir):
+    workdir.write(th.TEMPLATE_NAME, _shipped_template())
+    return {}
+
+
+def _template_of(size):
+    def prepare(workdir):
+        workdir.write(th.TEMPLATE_NAME, bytes(size))
+        workdir.write(th.INPUT_NAME, th.user_log(3))
+        return {}
+    return prepare
+
+
+def _wrong_checksum(workdir):
+    shipped = _shipped_template()
+    changed = bytearray(shipped)
+    changed[CHECKSUM_BYTE] = (changed[CHECKSUM_BYTE] + 1) & 0xFF
+    workdir.write(th.TEMPLATE_NAME, bytes(changed))
+    workdir.write(th.INPUT_NAME, th.user_log(3))
+    return {"expected": th.template_checksum(shipped),
+            "actual": th.template_checksum(changed)}
+
+
+def _short_last_record(workdir):
+    workdir.write(th.TEMPLATE_NAME, _shipped_template())
+    workdir.write(th.INPUT_NAME, th.user_log(3, extra_bytes=100))
+    return {}
+
+
+class Scenario:
+    def __init__(self, name, exit_code, prepare, typed=b"", fixture=None):
+        self.name = name
+        self.fixture = fixture or name
+        self.exit_code = exit_code
+        self.prepare = prepare
+        self.typed = typed
+
+
+SCENARIOS = [
+    Scenario("complete_3", 0, _complete(3)),
+    Scenario("empty_log", 0, _complete(0)),
+    # Both inputs missing: the template is the one reported.
+    Scenario("missing_template", 1, _nothing),
+    Scenario("missing_log", 1, _template_only),
+    Scenario("template_length_0", 2, _template_of(0)),
+    Scenario("template_length_4035", 2, _template_of(4035)),
+    Scenario("template_checksum", 2, _wrong_checksum),
+    Scenario("short_last_record", 4, _short_last_record),
+    # Typed before the run starts: waits in the keyboard queue until the
+    # first check of the record loop.
+    Scenario("abort_by_esc", 9, _complete(5), typed=ESC),
+]
+
+BY_NAME = {scenario.name: scenario for scenario in SCENARIOS}
+
+
+class Outcome:
+    """One run of a scenario: its result and the picture it must show."""
+
+    def __init__(self, scenario, result=None, picture=None, problem=None):
+        self.scenario = scenario
+        self.result = result
+        self.picture = picture
+        self.problem = problem
+
+
+def run(scenario, columns=th.SCREEN_COLUMNS, rows=th.SCREEN_ROWS,
+        stdout_name=None):
+    """Runs a scenario in a fresh directory; returns an Outcome.
+
+    With stdout_name the program's standard output goes to that file in the
+    run's directory, and its text is in outcome.stdout_text.
+    """
+    workdir = th.WorkDir()
+    try:
+        try:
+            values = scenario.prepare(workdir)
+        except MissingPrerequisite as missing:
+            return Outcome(scenario, problem=str(missing))
+        stdout_path = workdir.file(stdout_name) if stdout_name else None
+        result = th.run_in_terminal(th.program_path(), workdir.path,
+                                    columns=columns, rows=rows,
+                                    typed=scenario.typed,
+                                    stdout_path=stdout_path)
+        outcome = Outcome(scenario, result,
+                          th.load_picture(scenario.fixture, **values))
+        if stdout_path:
+            with open(stdout_path, "rb") as f:
+                outcome.stdout_bytes = f.read()
+        return outcome
+    finally:
+        workdir.cleanup()

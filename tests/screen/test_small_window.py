@@ -1,0 +1,63 @@
+"""In a window of 60x20 the picture is clipped, never wrapped or scrolled, and
+the last picture is shown as the viewport that ends with the cursor's row, so
+that the line telling how the run ended can be read."""
+
+import unittest
+
+import scenarios
+import terminal_harness as th
+
+COLUMNS, ROWS = 60, 20
+FIRST_ROW_SHOWN = th.CURSOR_ROW - ROWS + 1  # picture row in window row 1
+
+CASES = ["complete_3", "template_length_0", "abort_by_esc"]
+
+
+class SmallWindowTest(unittest.TestCase):
+    outcomes = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.outcomes = [scenarios.run(scenarios.BY_NAME[name],
+                                      columns=COLUMNS, rows=ROWS)
+                        for name in CASES]
+
+    def check_each_run(self, check):
+        for outcome in self.outcomes:
+            with self.subTest(scenario=outcome.scenario.name):
+                if outcome.problem:
+                    self.fail(outcome.problem)
+                check(outcome)
+
+    def test_last_picture_is_the_viewport_ending_with_row_23(self):
+        def check(outcome):
+            problems = th.picture_differences(
+                outcome.result.screen, outcome.picture,
+                first_row=FIRST_ROW_SHOWN)
+            self.assertEqual(problems, [], "\n" + "\n".join(problems))
+            self.assertEqual(outcome.result.exit_code,
+                             outcome.scenario.exit_code)
+        self.check_each_run(check)
+
+    def test_nothing_wraps_scrolls_or_runs_past_column_60(self):
+        def check(outcome):
+            screen = outcome.result.screen
+            self.assertEqual((screen.wraps, screen.edge_stacks,
+                              screen.scrolls), (0, 0, 0),
+                             "wraps, characters stacked in the last column, "
+                             "scrolls")
+        self.check_each_run(check)
+
+    def test_cursor_shown_in_column_1_on_the_last_row(self):
+        def check(outcome):
+            screen = outcome.result.screen
+            self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1),
+                             (1, th.CURSOR_ROW - FIRST_ROW_SHOWN + 1))
+            self.assertFalse(screen.cursor.hidden, "cursor left hidden")
+            self.assertEqual(outcome.result.termios_after,
+                             outcome.result.termios_before)
+        self.check_each_run(check)
+
+
+if __name__ == "__main__":
+    unittest.main()

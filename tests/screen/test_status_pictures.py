@@ -1,0 +1,72 @@
+"""Every way a run can end, seen in an 80x25 terminal: the whole picture, its
+colours, the cursor and the terminal settings left behind."""
+
+import unittest
+
+import scenarios
+import terminal_harness as th
+
+
+class StatusPictureTest(unittest.TestCase):
+    outcomes = []
+
+    @classmethod
+    def setUpClass(cls):
+        cls.outcomes = [scenarios.run(s) for s in scenarios.SCENARIOS]
+
+    def check_each_run(self, check):
+        for outcome in self.outcomes:
+            with self.subTest(scenario=outcome.scenario.name):
+                if outcome.problem:
+                    self.fail(outcome.problem)
+                check(outcome)
+
+    def test_exit_code(self):
+        def check(outcome):
+            self.assertEqual(outcome.result.exit_code,
+                             outcome.scenario.exit_code)
+        self.check_each_run(check)
+
+    def test_whole_picture_text_and_colours(self):
+        def check(outcome):
+            problems = th.picture_differences(outcome.result.screen,
+                                              outcome.picture)
+            self.assertEqual(problems, [], "\n" + "\n".join(problems))
+        self.check_each_run(check)
+
+    def test_cleared_cells_are_blank_on_black(self):
+        def check(outcome):
+            problems = th.cleared_cell_differences(outcome.result.screen,
+                                                   outcome.picture)
+            self.assertEqual(problems, [], "\n" + "\n".join(problems))
+        self.check_each_run(check)
+
+    def test_cursor_shown_on_row_23_column_1_with_colours_reset(self):
+        def check(outcome):
+            screen = outcome.result.screen
+            self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1),
+                             (1, th.CURSOR_ROW), "cursor column, row")
+            self.assertFalse(screen.cursor.hidden, "cursor left hidden")
+            attrs = screen.cursor.attrs
+            self.assertEqual((attrs.fg, attrs.bg), ("default", "default"),
+                             "colours not reset at exit")
+        self.check_each_run(check)
+
+    def test_terminal_settings_restored(self):
+        def check(outcome):
+            self.assertEqual(outcome.result.termios_after,
+                             outcome.result.termios_before)
+        self.check_each_run(check)
+
+    def test_nothing_wraps_scrolls_or_runs_past_the_edge(self):
+        def check(outcome):
+            screen = outcome.result.screen
+            self.assertEqual((screen.wraps, screen.edge_stacks,
+                              screen.scrolls), (0, 0, 0),
+                             "wraps, characters stacked in the last column, "
+                             "scrolls")
+        self.check_each_run(check)
+
+
+if __name__ == "__main__":
+    unittest.main()
