@@ -1,0 +1,190 @@
+#include "platform/key_decoder.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kDel = 0x7F;          // what most terminals send for Backspace
+constexpr std::uint8_t kCsiIntroducer = '[';
+constexpr std::uint8_t kSs3Introducer = 'O';
+constexpr std::uint8_t kLinuxFunctionKey = '[';  // ESC [ [ A .. E: the Linux console's F1-F5
+constexpr std::uint8_t kFirstControl = 0x20;     // bytes below this interrupt a sequence
+constexpr std::uint8_t kLastParameter = 0x3F;    // 0x20-0x2F intermediates, 0x30-0x3F parameters
+constexpr std::uint8_t kFirstFinal = 0x40;
+constexpr std::uint8_t kLastFinal = 0x7E;
+constexpr std::size_t kIntroducerIndex = 1;      // sequence[1] is '[' or 'O'
+constexpr std::size_t kFirstParameterIndex = 2;
+
+void Push(KeyDecoder& d, std::uint8_t code) {
+  if (d.queue_count == kKeyQueueSize) return;
+  d.queue[(d.queue_head + d.queue_count) % kKeyQueueSize] = code;
+  ++d.queue_count;
+}
+
+void PushExtended(KeyDecoder& d, std::uint8_t scan) {
+  Push(d, kKeyExtended);
+  Push(d, scan);
+}
+
+// A byte outside any escape sequence. The PC keyboard gives 8 for Backspace
+// and 0 + 3 for Ctrl-2, where terminals send DEL and NUL.
+void PushPlain(KeyDecoder& d, std::uint8_t byte) {
+  if (byte == 0) {
+    PushExtended(d, kScanCtrl2);
+  } else if (byte == kDel) {
+    Push(d, kKeyBackspace);
+  } else {
+    Push(d, byte);
+  }
+}
+
+// Keys named by a final letter alone: CSI A, CSI 1;5A, SS3 A, SS3 P ...
+std::uint8_t ScanOfLetter(std::uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return kScanUp;
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;
+    case 'F': return kScanEnd;
+    case 'P': return kScanF1;
+    case 'Q': return kScanF1 + 1;
+    case 'R': return kScanF1 + 2;
+    case 'S': return kScanF1 + 3;
+    case 'Z': return kScanShiftTab;
+    default: return 0;
+  }
+}
+
+// Keys of the CSI n ~ form, by n (VT220 and xterm numbering; 7 and 8 are
+// rxvt's Home and End).
+std::uint8_t ScanOfTilde(int number) {
+  switch (number) {
+    case 1: case 7: return kScanHome;
+    case 2: return kScanInsert;
+    case 3: return kScanDelete;
+    case 4: case 8: return kScanEnd;
+    case 5: return kScanPageUp;
+    case 6: return kScanPageDown;
+    case 11: case 12: case 13: case 14: case 15: return static_cast<std::uint8_t>(kScanF1 + number - 11);
+    case 17: case 18: case 19: case 20: case 21: return static_cast<std::uint8_t>(kScanF1 + 5 + number - 17);
+    case 23: return kScanF11;
+    case 24: return kScanF12;
+    default: return 0;
+  }
+}
+
+// The first numeric parameter, or -1 when there is none; -2 for a private
+// parameter string (ESC [ < ..., ESC [ ? ...), which no key sends.
+int FirstParameter(const KeyDecoder& d) {
+  int value = -1;
+  for (std::size_t i = kFirstParameterIndex; i < d.sequence_length; ++i) {
+    const std::uint8_t b = d.sequence[i];
+    if (b >= '0' && b <= '9') {
+      value = (value < 0 ? 0 : value) * 10 + (b - '0');
+      if (value > 999) return -2;
+    } else if (b == ';') {
+      break;
+    } else if (b >= '<' && b <= '?') {
+      return -2;
+    } else {
+      break;
+    }
+  }
+  return value;
+}
+
+void FinishSequence(KeyDecoder& d, std::uint8_t final_byte) {
+  const int first = FirstParameter(d);
+  std::uint8_t scan = 0;
+  if (first != -2) {
+    if (final_byte == '~') {
+      if (d.sequence[kIntroducerIndex] == kCsiIntroducer) scan = ScanOfTilde(first);
+    } else if (first <= 1) {
+      scan = ScanOfLetter(final_byte);
+    }
+  }
+  if (scan != 0) PushExtended(d, scan);
+  d.sequence_length = 0;
+}
+
+void FinishLinuxFunctionKey(KeyDecoder& d, std::uint8_t final_byte) {
+  if (final_byte >= 'A' && final_byte <= 'E') {
+    PushExtended(d, static_cast<std::uint8_t>(kScanF1 + final_byte - 'A'));
+  }
+  d.sequence_length = 0;
+}
+
+void Keep(KeyDecoder& d, std::uint8_t byte) {
+  // An overlong sequence is still swallowed to its final byte; only the
+  // bytes that name a key matter, and they come first.
+  if (d.sequence_length < kMaxSequenceLength) d.sequence[d.sequence_length++] = byte;
+}
+
+}  // namespace
+
+void FeedKeyByte(KeyDecoder& d, std::uint8_t byte) {
+  if (d.sequence_length == 0) {
+    if (byte == kEsc) {
+      Keep(d, byte);
+    } else {
+      PushPlain(d, byte);
+    }
+    return;
+  }
+  if (d.sequence_length == 1) {
+    if (byte == kCsiIntroducer || byte == kSs3Introducer) {
+      Keep(d, byte);
+      return;
+    }
+    // ESC then anything else: the Esc key, then that byte on its own.
+    Push(d, kKeyEscape);
+    d.sequence_length = 0;
+    FeedKeyByte(d, byte);
+    return;
+  }
+  if (byte < kFirstControl || byte > kLastFinal) {
+    // A control byte (Ctrl-C, another ESC) cannot be part of a key's
+    // sequence: the broken sequence is dropped and the byte counts.
+    d.sequence_length = 0;
+    FeedKeyByte(d, byte);
+    return;
+  }
+  const bool csi = d.sequence[kIntroducerIndex] == kCsiIntroducer;
+  if (csi && d.sequence_length == kFirstParameterIndex && byte == kLinuxFunctionKey) {
+    Keep(d, byte);
+    return;
+  }
+  if (csi && d.sequence_length > kFirstParameterIndex &&
+      d.sequence[kFirstParameterIndex] == kLinuxFunctionKey) {
+    FinishLinuxFunctionKey(d, byte);
+    return;
+  }
+  if (byte <= kLastParameter) {
+    Keep(d, byte);
+    return;
+  }
+  if (byte >= kFirstFinal) FinishSequence(d, byte);
+}
+
+bool EscapeIsPending(const KeyDecoder& d) { return d.sequence_length == 1; }
+
+void ResolveLoneEscape(KeyDecoder& d) {
+  if (!EscapeIsPending(d)) return;
+  d.sequence_length = 0;
+  Push(d, kKeyEscape);
+}
+
+bool KeyWaiting(const KeyDecoder& d) { return d.queue_count > 0; }
+
+std::uint8_t TakeKey(KeyDecoder& d) {
+  if (d.queue_count == 0) return 0;
+  const std::uint8_t code = d.queue[d.queue_head];
+  d.queue_head = (d.queue_head + 1) % kKeyQueueSize;
+  --d.queue_count;
+  return code;
+}
+
+std::size_t KeyRoom(const KeyDecoder& d) { return kKeyQueueSize - d.queue_count; }
+
+}  // namespace platform

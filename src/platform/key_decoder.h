@@ -1,0 +1,77 @@
+// Turns the bytes a terminal sends for key presses into the key codes of a
+// PC keyboard: a character key gives its code, a key without a character
+// (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12) gives 0 followed by
+// its scan code.
+//
+// Terminals send those keys as escape sequences: CSI (ESC [ ...), with or
+// without modifier parameters (ESC [1;5A), the ESC [n~ forms, SS3 (ESC O P)
+// and the Linux console's ESC [[A. An escape sequence that names no known
+// key is swallowed whole. ESC followed by an ordinary character is the Esc
+// key, then that character. Whether a lone ESC is the Esc key or the start of
+// a sequence still on its way cannot be told from the bytes alone: the
+// caller waits a moment and then calls ResolveLoneEscape.
+//
+// No allocation: the decoder is a fixed record the caller owns.
+#ifndef TALLYVANE_PLATFORM_KEY_DECODER_H_
+#define TALLYVANE_PLATFORM_KEY_DECODER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// Key codes of the PC keyboard.
+inline constexpr std::uint8_t kKeyExtended = 0;    // first code of a key without a character
+inline constexpr std::uint8_t kKeyCtrlC = 3;
+inline constexpr std::uint8_t kKeyBackspace = 8;
+inline constexpr std::uint8_t kKeyEscape = 27;
+
+// Second codes (scan codes) of the keys without a character.
+inline constexpr std::uint8_t kScanCtrl2 = 3;  // Ctrl-2 / Ctrl-@, the terminal's NUL
+inline constexpr std::uint8_t kScanShiftTab = 15;
+inline constexpr std::uint8_t kScanF1 = 59;  // F1 to F10 are 59 to 68
+inline constexpr std::uint8_t kScanHome = 71;
+inline constexpr std::uint8_t kScanUp = 72;
+inline constexpr std::uint8_t kScanPageUp = 73;
+inline constexpr std::uint8_t kScanLeft = 75;
+inline constexpr std::uint8_t kScanRight = 77;
+inline constexpr std::uint8_t kScanEnd = 79;
+inline constexpr std::uint8_t kScanDown = 80;
+inline constexpr std::uint8_t kScanPageDown = 81;
+inline constexpr std::uint8_t kScanInsert = 82;
+inline constexpr std::uint8_t kScanDelete = 83;
+inline constexpr std::uint8_t kScanF11 = 133;
+inline constexpr std::uint8_t kScanF12 = 134;
+
+inline constexpr std::size_t kKeyQueueSize = 64;       // key codes decoded and not yet taken
+inline constexpr std::size_t kMaxSequenceLength = 16;  // longest escape sequence kept in full
+
+struct KeyDecoder {
+  // The escape sequence received so far, its ESC included; empty when none.
+  std::uint8_t sequence[kMaxSequenceLength] = {};
+  std::size_t sequence_length = 0;
+  // Decoded key codes, oldest first, as a ring.
+  std::uint8_t queue[kKeyQueueSize] = {};
+  std::size_t queue_head = 0;
+  std::size_t queue_count = 0;
+};
+
+// Takes one byte from the terminal. Codes beyond the queue's room are lost;
+// callers feed no more bytes than KeyRoom() / 2.
+void FeedKeyByte(KeyDecoder& decoder, std::uint8_t byte);
+
+// True when the last byte fed was an ESC that nothing has followed yet.
+bool EscapeIsPending(const KeyDecoder& decoder);
+
+// No more bytes came after a pending ESC: it was the Esc key.
+void ResolveLoneEscape(KeyDecoder& decoder);
+
+bool KeyWaiting(const KeyDecoder& decoder);
+// REQUIRES: KeyWaiting(decoder).
+std::uint8_t TakeKey(KeyDecoder& decoder);
+// How many more key codes the queue can hold.
+std::size_t KeyRoom(const KeyDecoder& decoder);
+
+}  // namespace platform
+
+#endif  // TALLYVANE_PLATFORM_KEY_DECODER_H_

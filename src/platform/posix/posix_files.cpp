@@ -1,0 +1,246 @@
+// DOS block files over POSIX descriptors: whole records in one transfer,
+// one result code per operation, names looked up without regard to case.
+#define _FILE_OFFSET_BITS 64  // sizes beyond 2 GiB on 32-bit hosts too
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/name_match.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_internal.h"
+#include "platform/posix/system_error.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kAccessDenied = 5;
+constexpr std::size_t kMaxNameLength = 255;     // one directory entry
+constexpr std::size_t kMaxDirectoryLength = 4095;
+constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;  // less the umask
+constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+constexpr const char kCurrentDirectory[] = ".";
+
+std::uint8_t file_result = kResultOk;
+
+using NameBuffer = char[kMaxNameLength + 1];
+
+// The name to open: `name` itself when an entry of exactly that name
+// exists, else the first entry of the current directory that differs from
+// it only in case, else `name` (which then is created, or not found).
+const char* ResolveName(const char* name, NameBuffer& resolved) {
+  struct stat status;
+  if (lstat(name, &status) == 0) return name;
+  if (std::strchr(name, '/') != nullptr || std::strlen(name) > kMaxNameLength) return name;
+  DIR* directory = opendir(kCurrentDirectory);
+  if (directory == nullptr) return name;
+  const char* found = name;
+  while (const struct dirent* entry = readdir(directory)) {
+    if (SameNameAnyCase(entry->d_name, name)) {
+      std::strcpy(resolved, entry->d_name);
+      found = resolved;
+      break;
+    }
+  }
+  closedir(directory);
+  return found;
+}
+
+int OpenRetrying(const char* path, int flags) {
+  for (;;) {
+    const int fd = open(path, flags, kNewFileMode);
+    if (fd >= 0 || posix::LastSystemError() != EINTR) return fd;
+  }
+}
+
+// An existing file opened for writing: the DOS read-only attribute is a
+// file that grants no write access, refused for every user (root would pass
+// the permission bits otherwise). `truncate` empties a regular file only;
+// a device such as /dev/full has nothing to truncate and fails on write.
+std::uint8_t AdmitExisting(int fd, bool truncate) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return posix::ResultOfLastFailure();
+  if ((status.st_mode & kWriteBits) == 0) return kAccessDenied;
+  if (truncate && S_ISREG(status.st_mode)) {
+    while (ftruncate(fd, 0) != 0) {
+      if (posix::LastSystemError() != EINTR) return posix::ResultOfLastFailure();
+    }
+  }
+  return kResultOk;
+}
+
+void Attach(BlockFile& file, int fd, std::uint16_t record_size, std::uint8_t result) {
+  if (result != kResultOk) {
+    close(fd);
+    file_result = result;
+    return;
+  }
+  file.handle = fd;
+  file.record_size = record_size;
+  file_result = kResultOk;
+}
+
+// Reopening an open file closes it first, as DOS does.
+void Detach(BlockFile& file) {
+  if (file.handle >= 0) close(file.handle);
+  file.handle = -1;
+}
+
+std::size_t BlockBytes(const BlockFile& file, std::uint16_t count) {
+  return static_cast<std::size_t>(count) * file.record_size;
+}
+
+std::int64_t ByteSize(int fd, const char* place) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) RuntimeError(posix::ResultOfLastFailure(), place);
+  return static_cast<std::int64_t>(status.st_size);
+}
+
+}  // namespace
+
+std::uint8_t TakeFileResult() {
+  const std::uint8_t result = file_result;
+  file_result = kResultOk;
+  return result;
+}
+
+void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
+  posix::IgnoreWriteSignals();
+  Detach(file);
+  NameBuffer resolved;
+  const int fd = OpenRetrying(ResolveName(name, resolved), kOpenFlags);
+  if (fd < 0) {
+    file_result = posix::ResultOfLastFailure();
+    return;
+  }
+  Attach(file, fd, record_size, AdmitExisting(fd, false));
+}
+
+void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
+  posix::IgnoreWriteSignals();
+  Detach(file);
+  NameBuffer resolved;
+  const char* path = ResolveName(name, resolved);
+  // Never O_TRUNC: a file that refuses writing must be refused before a
+  // single byte of it is lost.
+  int fd = OpenRetrying(path, kOpenFlags);
+  if (fd < 0 && posix::LastSystemError() == ENOENT) {
+    fd = OpenRetrying(path, kOpenFlags | O_CREAT | O_EXCL);
+    if (fd >= 0) {
+      Attach(file, fd, record_size, kResultOk);  // new, and ours: nothing to check
+      return;
+    }
+    // A dangling symbolic link, or a file that appeared meanwhile.
+    if (posix::LastSystemError() == EEXIST) fd = OpenRetrying(path, kOpenFlags | O_CREAT);
+  }
+  if (fd < 0) {
+    file_result = posix::ResultOfLastFailure();
+    return;
+  }
+  Attach(file, fd, record_size, AdmitExisting(fd, true));
+}
+
+void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
+  if (file.handle < 0) {
+    file_result = kResultNotOpen;
+    return;
+  }
+  const std::size_t wanted = BlockBytes(file, count);
+  std::size_t got = 0;
+  while (got < wanted) {
+    const ssize_t n = read(file.handle, static_cast<char*>(buffer) + got, wanted - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      break;
+    } else if (posix::LastSystemError() != EINTR) {
+      file_result = posix::ResultOfLastFailure();
+      return;
+    }
+  }
+  file_result = got < wanted ? kResultShortRead : kResultOk;
+}
+
+void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
+  if (file.handle < 0) {
+    file_result = kResultNotOpen;
+    return;
+  }
+  const std::size_t wanted = BlockBytes(file, count);
+  std::size_t put = 0;
+  while (put < wanted) {
+    const ssize_t n = write(file.handle, static_cast<const char*>(buffer) + put, wanted - put);
+    if (n > 0) {
+      put += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      file_result = kResultShortWrite;
+      return;
+    } else if (posix::LastSystemError() != EINTR) {
+      file_result = posix::ResultOfLastFailure();
+      return;
+    }
+  }
+  file_result = kResultOk;
+}
+
+std::int64_t FileSizeInRecords(BlockFile& file) {
+  constexpr const char kPlace[] = "FileSizeInRecords";
+  if (file.handle < 0) RuntimeError(kResultNotOpen, kPlace);
+  const std::int64_t bytes = ByteSize(file.handle, kPlace);
+  file_result = kResultOk;
+  return file.record_size == 0 ? bytes : bytes / file.record_size;
+}
+
+bool AtEndOfFile(BlockFile& file) {
+  constexpr const char kPlace[] = "AtEndOfFile";
+  if (file.handle < 0) RuntimeError(kResultNotOpen, kPlace);
+  const off_t position = lseek(file.handle, 0, SEEK_CUR);
+  if (position < 0) RuntimeError(posix::ResultOfLastFailure(), kPlace);
+  const std::int64_t bytes = ByteSize(file.handle, kPlace);
+  file_result = kResultOk;
+  return static_cast<std::int64_t>(position) == bytes;
+}
+
+void Close(BlockFile& file) {
+  if (file.handle < 0) {
+    file_result = kResultNotOpen;
+    return;
+  }
+  // No retry on EINTR: the descriptor is gone whatever close() answers.
+  const bool failed = close(file.handle) != 0 && posix::LastSystemError() != EINTR;
+  file_result = failed ? posix::ResultOfLastFailure() : kResultOk;
+  file.handle = -1;
+}
+
+bool FindFirstEntry(const char* pattern) {
+  char directory_name[kMaxDirectoryLength + 1];
+  const char* name_pattern = pattern;
+  const char* directory_path = kCurrentDirectory;
+  if (const char* slash = std::strrchr(pattern, '/')) {
+    const std::size_t length = static_cast<std::size_t>(slash - pattern);
+    if (length > kMaxDirectoryLength) return false;
+    std::memcpy(directory_name, pattern, length);
+    directory_name[length] = '\0';
+    directory_path = length == 0 ? "/" : directory_name;
+    name_pattern = slash + 1;
+  }
+  if (*name_pattern == '\0') return false;
+  DIR* directory = opendir(directory_path);
+  if (directory == nullptr) return false;
+  bool found = false;
+  while (const struct dirent* entry = readdir(directory)) {
+    if (NameMatches(name_pattern, entry->d_name)) {
+      found = true;
+      break;
+    }
+  }
+  closedir(directory);
+  return found;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// What the POSIX files of the platform layer tell one another: the keyboard,
+// the screen presenter, the signal handling and the end of the process are
+// separate files that meet here. Nothing outside platform/posix/ includes it.
+#ifndef TALLYVANE_PLATFORM_POSIX_POSIX_INTERNAL_H_
+#define TALLYVANE_PLATFORM_POSIX_POSIX_INTERNAL_H_
+
+#include <cstddef>
+
+namespace platform::posix {
+
+// Exit code of the platform's break (SIGINT), as DOS gives for Ctrl-Break.
+inline constexpr int kBreakExitCode = 255;
+
+// The keyboard: the controlling terminal in raw mode for the whole run.
+// Without a controlling terminal (or in a background job) no key is ever
+// waiting and the terminal is left alone.
+void StartKeyboard();
+// Puts the terminal back in the mode it was found in. Async-signal-safe.
+void RestoreKeyboardMode();
+// RestoreKeyboardMode, then lets go of the terminal. Idempotent.
+void StopKeyboard();
+
+// The screen presenter: decides once whether stdout is a live terminal, then
+// shows the text page on it.
+void StartScreen();
+// Async-signal-safe.
+bool ScreenIsLive();
+// Async-signal-safe: the window's size changed; the next frame repaints.
+void NoteWindowChanged();
+// Draws a frame when one is due.
+void PresentIfDue();
+// The screen's part of the end of the process: the last frame with the
+// colours reset and the cursor shown, or, when stdout is not a live
+// terminal, the final picture as plain text. Idempotent.
+void FinishScreen();
+
+// Writes all of `count` bytes to `descriptor`, through interruptions and
+// partial writes; gives up quietly when the descriptor fails.
+void WriteAll(int descriptor, const char* bytes, std::size_t count);
+
+// Signal handling for the run: SIGINT as the break, SIGTERM and SIGHUP
+// restoring the terminal before they end the process, SIGWINCH noted.
+void StartSignals();
+// SIGPIPE and SIGXFSZ ignored, so that a closed pipe or a file-size limit
+// shows as a failed write instead of a killed process. Idempotent.
+void IgnoreWriteSignals();
+// Keeps the ending signals away while the process ends by itself.
+void BlockEndingSignals();
+
+}  // namespace platform::posix
+
+#endif  // TALLYVANE_PLATFORM_POSIX_POSIX_INTERNAL_H_

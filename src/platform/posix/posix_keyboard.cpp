@@ -1,0 +1,121 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_internal.h"
+#include "platform/posix/system_error.h"
+
+namespace platform {
+namespace {
+
+// The keyboard is the controlling terminal, not standard input: the run's
+// stdin may be anything, as a PC's keyboard has nothing to do with it.
+constexpr const char kControllingTerminal[] = "/dev/tty";
+// How long a lone ESC waits for the rest of a key's escape sequence. Long
+// enough for a terminal across a slow link, short enough not to be felt.
+constexpr int kEscapeWaitMilliseconds = 40;
+constexpr int kWaitForever = -1;
+constexpr std::size_t kReadChunk = 32;
+constexpr int kRestoreAttempts = 3;
+
+int tty = -1;
+struct termios saved_mode;
+volatile sig_atomic_t mode_changed = 0;  // read by the signal handlers
+KeyDecoder keys;
+
+void ReadWaitingBytes() {
+  std::size_t room = KeyRoom(keys) / 2;  // a byte decodes to at most two codes
+  if (room > kReadChunk) room = kReadChunk;
+  if (tty < 0 || room == 0) return;
+  std::uint8_t bytes[kReadChunk];
+  for (;;) {
+    const ssize_t n = read(tty, bytes, room);
+    if (n < 0 && posix::LastSystemError() == EINTR) continue;
+    for (ssize_t i = 0; i < n; ++i) FeedKeyByte(keys, bytes[i]);
+    return;
+  }
+}
+
+bool WaitForBytes(int timeout_milliseconds) {
+  struct pollfd watch = {tty, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&watch, 1, timeout_milliseconds);
+    if (ready < 0 && posix::LastSystemError() == EINTR) continue;
+    return ready > 0 && (watch.revents & POLLIN) != 0;
+  }
+}
+
+}  // namespace
+
+namespace posix {
+
+void StartKeyboard() {
+  if (tty >= 0) return;
+  const int fd = open(kControllingTerminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  // A background job must not take the terminal from the shell in front.
+  if (tcgetpgrp(fd) != getpgrp() || tcgetattr(fd, &saved_mode) != 0) {
+    close(fd);
+    return;
+  }
+  struct termios raw = saved_mode;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  // Reads return at once with whatever is there: KeyPressed only polls.
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tty = fd;
+  mode_changed = 1;
+  // TCSANOW, not TCSAFLUSH: keys typed ahead of the run must stay queued.
+  for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
+    if (tcsetattr(tty, TCSANOW, &raw) == 0) return;
+    if (LastSystemError() != EINTR) break;
+  }
+  mode_changed = 0;
+  close(tty);
+  tty = -1;
+}
+
+void RestoreKeyboardMode() {
+  if (!mode_changed || tty < 0) return;
+  for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
+    if (tcsetattr(tty, TCSANOW, &saved_mode) == 0) break;
+  }
+}
+
+void StopKeyboard() {
+  RestoreKeyboardMode();
+  mode_changed = 0;
+  if (tty >= 0) close(tty);
+  tty = -1;
+}
+
+}  // namespace posix
+
+bool KeyPressed() {
+  posix::PresentIfDue();
+  if (KeyWaiting(keys)) return true;
+  if (tty < 0) return false;
+  ReadWaitingBytes();
+  if (!KeyWaiting(keys) && EscapeIsPending(keys)) {
+    if (WaitForBytes(kEscapeWaitMilliseconds)) ReadWaitingBytes();
+    ResolveLoneEscape(keys);  // does nothing when the sequence went on
+  }
+  return KeyWaiting(keys);
+}
+
+std::uint8_t ReadKey() {
+  while (!KeyPressed()) {
+    if (tty < 0 || !WaitForBytes(kWaitForever)) return 0;
+  }
+  return TakeKey(keys);
+}
+
+}  // namespace platform

@@ -1,0 +1,76 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include "platform/posix/posix_internal.h"
+
+namespace platform::posix {
+namespace {
+
+// CAN first: it cancels an escape sequence the interrupted frame may have
+// left half written, so the resets that follow are read as such.
+constexpr char kSignalRestore[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h";
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Only async-signal-safe calls from here on down to the handlers.
+void RestoreTerminalFromSignal() {
+  if (ScreenIsLive()) {
+    const ssize_t ignored = write(STDOUT_FILENO, kSignalRestore, sizeof(kSignalRestore) - 1);
+    static_cast<void>(ignored);
+  }
+  RestoreKeyboardMode();
+}
+
+void OnBreak(int) {
+  RestoreTerminalFromSignal();
+  _exit(kBreakExitCode);
+}
+
+void OnTermination(int signal_number) {
+  RestoreTerminalFromSignal();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);  // delivered, and fatal, as the handler returns
+}
+
+void OnWindowChange(int) { NoteWindowChanged(); }
+
+void EndingSignalSet(sigset_t& set) {
+  sigemptyset(&set);
+  for (int s : kEndingSignals) sigaddset(&set, s);
+}
+
+void Install(int signal_number, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  // One ending handler at a time: a second signal waits for the first to finish.
+  EndingSignalSet(action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal_number, &action, nullptr);
+}
+
+bool write_signals_ignored = false;
+
+}  // namespace
+
+void IgnoreWriteSignals() {
+  if (write_signals_ignored) return;
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+  write_signals_ignored = true;
+}
+
+void StartSignals() {
+  IgnoreWriteSignals();
+  Install(SIGINT, OnBreak, 0);
+  Install(SIGTERM, OnTermination, 0);
+  Install(SIGHUP, OnTermination, 0);
+  Install(SIGWINCH, OnWindowChange, SA_RESTART);
+}
+
+void BlockEndingSignals() {
+  sigset_t set;
+  EndingSignalSet(set);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+}  // namespace platform::posix

@@ -1,0 +1,81 @@
+// Turns the 80x25 text page (character, attribute per cell) into the bytes
+// that show it on an ANSI terminal, and into plain text for a log.
+//
+// A frame draws only the cells that differ from the copy of what the
+// terminal already shows, moves the cursor to where the page's cursor is and
+// shows or hides it. Nothing is ever written outside the terminal's window:
+// a window smaller than the page shows a clipped picture, never a wrapped or
+// scrolled one, and autowrap is off while a frame is drawn. Every frame ends
+// with the colours reset and autowrap on, so that whatever else reaches the
+// terminal between frames looks normal.
+//
+// Pure functions over fixed records: no allocation, no output of their own.
+#ifndef TALLYVANE_PLATFORM_SCREEN_RENDERER_H_
+#define TALLYVANE_PLATFORM_SCREEN_RENDERER_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// Room for the worst frame: a cursor move, a colour change and a three-byte
+// glyph for every cell, plus the frame's own opening and closing sequences.
+inline constexpr std::size_t kWorstCellBytes = 8 + 12 + 3;
+inline constexpr std::size_t kRenderBufferSize =
+    kScreenColumns * kScreenRows * kWorstCellBytes + 256;
+
+struct RenderBuffer {
+  char bytes[kRenderBufferSize];
+  std::size_t size = 0;
+};
+
+// The cursor in page coordinates, counted from 1.
+struct CursorState {
+  int column = 1;
+  int row = 1;
+  bool visible = true;
+  bool operator==(const CursorState&) const = default;
+};
+
+// How the page meets the terminal window.
+struct ScreenView {
+  int columns = kScreenColumns;  // the window's size
+  int rows = kScreenRows;
+  int first_row = 0;  // page rows above the window (the window's row 1 shows page row first_row + 1)
+  bool utf8 = true;   // glyphs in UTF-8, else ASCII look-alikes
+  bool operator==(const ScreenView&) const = default;
+};
+
+// What the terminal shows now. A frame with `valid` false clears the
+// terminal and paints every visible cell.
+struct DrawnScreen {
+  std::uint8_t cells[kScreenPageBytes] = {};
+  CursorState cursor;
+  ScreenView view;
+  bool valid = false;
+};
+
+// Appends the frame that brings the terminal from `drawn` to `page` with
+// `cursor` in `view`, and updates `drawn`. A change of view repaints
+// everything. Appends nothing when nothing visible changed.
+void RenderFrame(const std::uint8_t* page, const CursorState& cursor, const ScreenView& view,
+                 DrawnScreen& drawn, RenderBuffer& out);
+
+// The first_row that keeps the cursor's row on the window's last row when
+// the window is shorter than that row, so that the lines above the cursor
+// stay on screen after the program ends; 0 otherwise.
+int EndOfRunFirstRow(int window_rows, int cursor_row);
+
+// Appends the page as plain UTF-8 text, one line per row ending in '\n',
+// without trailing blanks and without the trailing empty rows.
+void RenderPlainPicture(const std::uint8_t* page, RenderBuffer& out);
+
+// Appends the SGR sequence for a PC attribute byte: bits 0-3 the
+// foreground, bits 4-7 the background, the bright ones as 90-97 / 100-107.
+void AppendColours(std::uint8_t attribute, RenderBuffer& out);
+
+}  // namespace platform
+
+#endif  // TALLYVANE_PLATFORM_SCREEN_RENDERER_H_
