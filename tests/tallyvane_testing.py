@@ -196,7 +196,8 @@ def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
       after that are `termios_before`. screen_on_terminal: stdout and stderr
       go to the terminal too, and `terminal_output` holds what was written.
     preexec(): runs in the child just before the program (resource limits).
-    while_running(process, slave_fd): called once the child has started.
+    while_running(process, slave_fd, termios_before): called once the child
+      has started (slave_fd and termios_before are None without a terminal).
     """
     with tempfile.TemporaryDirectory(prefix="tallyvane-run-") as name:
         directory = pathlib.Path(name)
@@ -238,7 +239,7 @@ def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
                 stdout=out, stderr=out, preexec_fn=child_setup)
             try:
                 if while_running is not None:
-                    while_running(process, slave)
+                    while_running(process, slave, before)
                 stdout, stderr = process.communicate(timeout=timeout)
             except BaseException:
                 process.kill()

@@ -69,8 +69,7 @@ def signal_once_raw(signal_number):
     """Sends the signal as soon as the program has taken the terminal over,
     which is after its signal handling is in place and well before a large
     log is through."""
-    def send(process, slave):
-        before = termios.tcgetattr(slave)
+    def send(process, slave, before):
         deadline = time.monotonic() + 10
         while termios.tcgetattr(slave) == before:
             if process.poll() is not None or time.monotonic() > deadline:
