@@ -231,5 +231,16 @@ TEST_F(FailureTest, IoFailureWordsEveryCodeOfTheTable) {
   }
 }
 
+// The keys themselves come from the controlling terminal, which a unit test
+// does not have; tests/e2e/test_keyboard.py types them through a
+// pseudo-terminal. Here only the poll: with no key waiting it neither blocks
+// nor stops nor draws.
+TEST_F(FailureTest, AbortCheckReturnsAtOnceWhenNoKeyIsWaiting) {
+  for (int i = 0; i < 3; ++i) AbortCheck();
+  for (int i = 0; i < platform::kScreenPageBytes; i += 2) {
+    ASSERT_EQ(page[i], ' ') << "cell " << i / 2;
+  }
+}
+
 }  // namespace
 }  // namespace tallyvane
