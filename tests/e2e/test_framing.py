@@ -47,6 +47,10 @@ class RecordCounts(unittest.TestCase):
                                  "Converting TBBS user data to xBase format....")
                 self.assertEqual(result.row(16)[12:41], "Currently converting record #")
                 self.assertEqual(result.counter(), str(count) if count else "")
+                # Both inputs are opened for writing too, and must not be changed.
+                self.assertEqual(result.files["USERLOG.BBS"], log)
+                self.assertEqual(result.files["UL_BLANK.DBF"], tt.template_bytes())
+                self.assertEqual(result.entries, ["UL_BLANK.DBF", "USERLOG.BBS", "USERLOG.DBF"])
 
     def test_three_hundred_users_are_counted_least_significant_byte_first(self):
         result = tt.run({"USERLOG.BBS": tt.random_log(300),

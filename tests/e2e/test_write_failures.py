@@ -3,7 +3,6 @@ an output that is /dev/full."""
 
 import os
 import resource
-import signal
 import unittest
 
 import tallyvane_testing as tt
@@ -14,10 +13,9 @@ RECORDS = 5
 
 
 def size_limit(limit):
+    # As `ulimit -f` in a shell sets it: SIGXFSZ keeps its default action, so
+    # the program must not die of it but see a refused write.
     def preexec():
-        # Refused writes then fail with EFBIG instead of killing the child,
-        # which is what a full disk looks like to the program.
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
     return preexec
 
