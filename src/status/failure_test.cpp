@@ -124,8 +124,7 @@ TEST_F(FailureTest, FatalStopWordsEachKindAndEndsWithItsExitCode) {
     SCOPED_TRACE(c.line);
     const BoundedText<60> text = BoundedText<60>::FromBytes(c.text.data(), c.text.size());
     EXPECT_EXIT(FatalStop(c.kind, c.exit_code, text),
-                ::testing::ExitedWithCode(static_cast<int>(c.exit_code)),
-                ExpectedReport(c.line));
+                ::testing::ExitedWithCode(static_cast<int>(c.exit_code)), ExpectedReport(c.line));
   }
 }
 
@@ -150,7 +149,8 @@ TEST_F(FailureTest, FatalStopDoesNotClearTheRowFirst) {
 TEST_F(FailureTest, FatalStopClosesTheThreeFilesAndIgnoresCloseFailures) {
   const std::filesystem::path previous = std::filesystem::current_path();
   std::random_device random;
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
       ("tv_failure_" + std::to_string(random()) + "_" + std::to_string(random()));
   std::filesystem::create_directory(dir);
   std::filesystem::current_path(dir);

@@ -87,8 +87,7 @@ TEST_F(StatusScreenTest, PaintStatusScreenDrawsTheFixedLayout) {
       Place(title_side, 24, "Tallyvane, Version 1.10, 18/03/95"),
       title_side,
       title_side,
-      Place(title_side, 7,
-            "This program will export your TBBS userlog (USERLOG.BBS) to a dBase"),
+      Place(title_side, 7, "This program will export your TBBS userlog (USERLOG.BBS) to a dBase"),
       Place(title_side, 31, "file (USERLOG.DBF)."),
       title_side,
       title_side,
@@ -100,8 +99,7 @@ TEST_F(StatusScreenTest, PaintStatusScreenDrawsTheFixedLayout) {
       progress_side,
       progress_side,
       Place(kBlankRow, 11, "\xC0" + inner_edge + "\xD9"),
-      Place(Place(kBlankRow, 11, "\xDA" + inner_edge + "\xBF"), 13,
-            "\xB6 Errors / Status \xC7"),
+      Place(Place(kBlankRow, 11, "\xDA" + inner_edge + "\xBF"), 13, "\xB6 Errors / Status \xC7"),
       progress_side,
       progress_side,
       progress_side,
@@ -148,8 +146,7 @@ TEST_F(StatusScreenTest, LinesOfTheRunStandInTheirBoxes) {
   UserCount = 0;
   RecordsWritten = 0;
   ShowSummary();
-  EXPECT_EQ(Row(20).substr(10, 50),
-            "\xB3 No Errors: a total of 0 records were output     ");
+  EXPECT_EQ(Row(20).substr(10, 50), "\xB3 No Errors: a total of 0 records were output     ");
   ExpectAttr(20, 13, 55, kWhite);
 }
 
@@ -161,13 +158,10 @@ TEST_F(StatusScreenTest, ProgressCounterIsAlwaysEightCellsAtColumn43) {
     const char* cells;  // columns 42 to 51
   };
   const Case cases[] = {
-      {1, " 1        "},
-      {12, " 12       "},
-      {32767, " 32767    "},
-      {32768, " 32768    "},
-      {12345678, " 12345678 "},
-      {123456789, " 12345678 "},  // keeps its leading digits
-      {2, " 2        "},          // a shorter number leaves nothing behind
+      {1, " 1        "},        {12, " 12       "},
+      {32767, " 32767    "},    {32768, " 32768    "},
+      {12345678, " 12345678 "}, {123456789, " 12345678 "},  // keeps its leading digits
+      {2, " 2        "},  // a shorter number leaves nothing behind
       {-1, " -1       "},
   };
   for (const Case& c : cases) {

@@ -11,8 +11,8 @@ VideoStateRecord VideoState;
 namespace {
 
 constexpr int kRowBytes = platform::kScreenColumns * platform::kBytesPerCell;  // 160
-constexpr std::size_t kMaxLineLength = 80;  // WriteAt and WriteCentered keep this much
-constexpr std::uint8_t kCenterColumn = 40;  // a centred text starts at 40 - length / 2
+constexpr std::size_t kMaxLineLength = 80;    // WriteAt and WriteCentered keep this much
+constexpr std::uint8_t kCenterColumn = 40;    // a centred text starts at 40 - length / 2
 constexpr std::uint8_t kReplicateLimit = 80;  // a longer count gives one character
 
 // CGA status port 3DAh.
@@ -24,9 +24,9 @@ constexpr std::uint8_t kBiosSetCursorShape = 0x01;
 constexpr std::uint8_t kBiosReadMode = 0x0F;
 constexpr std::uint8_t kBiosDisplayCombination = 0x1C;  // a VGA echoes 1Ch in AL
 constexpr std::uint16_t kDisplayCombinationCx = 0x0007;
-constexpr std::uint8_t kBiosAlternateSelect = 0x12;     // a VGA echoes 12h in AL
+constexpr std::uint8_t kBiosAlternateSelect = 0x12;  // a VGA echoes 12h in AL
 constexpr std::uint8_t kVgaQuestionBl = 0x32;
-constexpr std::uint8_t kEgaInfoBl = 0x10;               // an EGA changes CX
+constexpr std::uint8_t kEgaInfoBl = 0x10;  // an EGA changes CX
 constexpr std::uint16_t kEgaInfoUnchangedCx = 0xFFFF;
 constexpr std::uint8_t kMonochromeMode = 7;
 

@@ -12,7 +12,7 @@
 namespace tallyvane {
 namespace {
 
-constexpr int kGuardBytes = 2 * 160;    // two rows' worth on each side of the page
+constexpr int kGuardBytes = 2 * 160;       // two rows' worth on each side of the page
 constexpr std::uint8_t kGuardByte = 0xEE;  // what the guards hold; a write there is a fault
 constexpr char kBlank = ' ';
 constexpr std::uint8_t kBlankAttr = 0x07;
@@ -21,10 +21,10 @@ constexpr std::uint8_t kBlankAttr = 0x07;
 // answers of the adapter in use, and a log of what the toolkit did.
 struct FakeAdapter {
   std::uint8_t memory[kGuardBytes + platform::kScreenPageBytes + kGuardBytes];
-  std::vector<std::uint16_t> segments;       // asked of screen_page
+  std::vector<std::uint16_t> segments;  // asked of screen_page
   int stored_calls = 0;
-  std::vector<platform::Registers> bios;     // registers as handed to the BIOS
-  std::string events;                        // mouse, interrupts and port reads, in order
+  std::vector<platform::Registers> bios;  // registers as handed to the BIOS
+  std::string events;                     // mouse, interrupts and port reads, in order
   // BIOS answers.
   std::uint8_t mode = 3;
   bool answers_1c = false;   // VGA display combination
@@ -170,9 +170,9 @@ TEST(Screen, TextAttrPacksWithoutMasking) {
     std::uint8_t fg, bg, attr;
   };
   const Case cases[] = {
-      {15, 0, 0x0F}, {14, 1, 0x1E}, {7, 8, 0x87}, {0, 0, 0x00}, {15, 15, 0xFF},
-      {16, 0, 0x10},   // a foreground above 15 sets a background bit
-      {0, 16, 0x00},   // a background above 15 loses the bits past bit 7
+      {15, 0, 0x0F},      {14, 1, 0x1E}, {7, 8, 0x87}, {0, 0, 0x00},
+      {15, 15, 0xFF},     {16, 0, 0x10},  // a foreground above 15 sets a background bit
+      {0, 16, 0x00},                      // a background above 15 loses the bits past bit 7
       {0x21, 0x01, 0x31},
   };
   for (const Case& c : cases) {
@@ -268,7 +268,9 @@ TEST_F(ScreenTest, NoCellOutsideThePageIsEverWritten) {
     std::size_t length;
   };
   const Case outside[] = {
-      {"row 0", 1, 0, 80},     {"row 26", 1, 26, 80},  {"row 255", 255, 255, 80},
+      {"row 0", 1, 0, 80},
+      {"row 26", 1, 26, 80},
+      {"row 255", 255, 255, 80},
       {"column 0 row 0", 0, 0, 1},
   };
   for (const Case& c : outside) {
@@ -363,8 +365,9 @@ TEST_F(ScreenTest, DrawBoxEdgeCases) {
   // at left + 1; bottom < top draws no sides.
   Reset();
   DrawBox(10, 4, 5, 3, 15, 0, 1);
-  ExpectBlankExcept({{4, "    " + std::string{s[1]} + "    " + s[0] + s[4] + std::string(69, ' ')},
-                     {3, "    " + std::string{s[3]} + "    " + s[2] + s[4] + std::string(69, ' ')}});
+  ExpectBlankExcept(
+      {{4, "    " + std::string{s[1]} + "    " + s[0] + s[4] + std::string(69, ' ')},
+       {3, "    " + std::string{s[3]} + "    " + s[2] + s[4] + std::string(69, ' ')}});
 }
 
 TEST_F(ScreenTest, DetectVideoAsksTheQuestionsInOrderUntilOneAnswers) {

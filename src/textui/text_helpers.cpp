@@ -58,8 +58,8 @@ Text255 RightJustify(const Text255& text, std::uint8_t size, char fill) {
 BoundedText<20> IntToText(std::int64_t value) {
   // Work on the magnitude as unsigned so that the most negative value has
   // one too.
-  std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value)
-                                      : static_cast<std::uint64_t>(value);
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   char digits[kMaxDecimalDigits];
   std::size_t first = kMaxDecimalDigits;
   do {

@@ -41,8 +41,7 @@ TEST(TextHelpers, JustifiersBringTextToExactWidthAndKeepLeadingCharacters) {
       {"longer keeps leading (number)", "255", 2, ' ', "25", "25"},
       {"longer keeps leading (text)", "HELLO WORLD", 5, '.', "HELLO", "HELLO"},
       {"one short", "ABC", 4, '-', "ABC-", "-ABC"},
-      {"full 255", std::string(255, 'x'), 255, ' ', std::string(255, 'x'),
-       std::string(255, 'x')},
+      {"full 255", std::string(255, 'x'), 255, ' ', std::string(255, 'x'), std::string(255, 'x')},
       {"widest fill", "A", 255, '0', "A" + std::string(254, '0'), std::string(254, '0') + "A"},
       {"NUL and high bytes kept", std::string("\0\xFF", 2), 3, ' ', std::string("\0\xFF ", 3),
        std::string(" \0\xFF", 3)},
@@ -99,8 +98,7 @@ class FileHelpersTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::current_path(previous_);
     std::error_code ignored;
-    std::filesystem::permissions(dir_ / "RDONLY.TXT", std::filesystem::perms::owner_all,
-                                 ignored);
+    std::filesystem::permissions(dir_ / "RDONLY.TXT", std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(dir_, ignored);
   }
   static void Write(const char* name, const std::string& bytes) {
@@ -123,10 +121,9 @@ TEST_F(FileHelpersTest, FileExistsForEveryKindOfEntry) {
     bool exists;
   };
   const Case cases[] = {
-      {"SUBDIR", true},     {".HIDDEN", true},    {"RDONLY.TXT", true},
-      {"DATA.BBS", true},   {"*.BBS", true},      {"D?TA.*", true},
-      {"*", true},          {"MISSING.TXT", false}, {"*.DBF", false},
-      {"NODIR/DATA.BBS", false},
+      {"SUBDIR", true}, {".HIDDEN", true},         {"RDONLY.TXT", true}, {"DATA.BBS", true},
+      {"*.BBS", true},  {"D?TA.*", true},          {"*", true},          {"MISSING.TXT", false},
+      {"*.DBF", false}, {"NODIR/DATA.BBS", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,7 +144,7 @@ TEST_F(FileHelpersTest, FileSizeOfAnswersBytesOrMinusOneAndLeavesNothingPending)
     std::int64_t size;
   };
   const Case cases[] = {
-      {"EMPTY.BBS", 0},    {"FIVE.BBS", 5},   {"BIG.BBS", 1025},
+      {"EMPTY.BBS", 0},    {"FIVE.BBS", 5},    {"BIG.BBS", 1025},
       {"MISSING.BBS", -1}, {"RDONLY.TXT", -1}, {"SUBDIR", -1},
   };
   for (const Case& c : cases) {
