@@ -85,6 +85,15 @@ class FileNamesInAnyCase(unittest.TestCase):
         self.assertEqual(result.files["USERLOG.DBF"],
                          expected_output(tt.template_bytes(), log))
 
+    def test_a_read_only_output_in_lower_case_is_refused_not_sidestepped(self):
+        files = {"USERLOG.BBS": tt.random_log(1), "UL_BLANK.DBF": tt.template_bytes(),
+                 "userlog.dbf": EARLIER_OUTPUT}
+        result = tt.run(files, read_only=["userlog.dbf"])
+        self.assertEqual(result.returncode, 4, result.describe())
+        self.assertEqual(result.message(), f"{ERROR}File access denied: USERLOG.DBF")
+        self.assertEqual(result.files, files)
+        self.assertEqual(result.entries, sorted(files))
+
     def test_an_exact_match_wins_over_other_cases(self):
         exact, other = tt.random_log(3, seed=9), tt.random_log(1, seed=10)
         files = {"USERLOG.BBS": exact, "userlog.bbs": other,

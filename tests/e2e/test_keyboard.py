@@ -35,6 +35,10 @@ class TypedAheadKeys(unittest.TestCase):
         ("three keys, then Esc", b"abc" + ESC, tt.raw_input_modes, 9, 1),
         ("an arrow key alone", ARROW_UP, tt.raw_input_modes, 0, RECORDS),
         ("an arrow key is two codes", ARROW_UP + ESC, tt.raw_input_modes, 9, 1),
+        ("Home is two codes", b"\x1b[H" + ESC, tt.raw_input_modes, 9, 1),
+        ("F1 is two codes", b"\x1bOP" + ESC, tt.raw_input_modes, 9, 1),
+        ("Del is two codes", b"\x1b[3~" + ESC, tt.raw_input_modes, 9, 1),
+        ("F12 is two codes", b"\x1b[24~" + ESC, tt.raw_input_modes, 9, 1),
         ("x, y, Esc typed into a line-mode terminal", b"xy" + ESC, None, 9, 1),
     ]
 
