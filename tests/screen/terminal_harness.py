@@ -451,7 +451,6 @@ def plain_text(picture):
     return rows
 
 
-
 def picture_differences(screen, picture, first_row=1, columns=None,
                         rows=None):
     """Differences between the window and part of an expected picture.
