@@ -184,7 +184,8 @@ class _Drain(threading.Thread):
 
 
 def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
-        terminal_modes=None, screen_on_terminal=False, preexec=None,
+        terminal_modes=None, screen_on_terminal=False, stdin_from_terminal=True,
+        preexec=None,
         while_running=None, timeout=120):
     """Runs the program once in a fresh directory and returns a Result.
 
@@ -195,6 +196,7 @@ def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
       raw_input_modes); `keys` are then written to it; the settings read back
       after that are `termios_before`. screen_on_terminal: stdout and stderr
       go to the terminal too, and `terminal_output` holds what was written.
+      stdin_from_terminal=False gives the child /dev/null as stdin instead.
     preexec(): runs in the child just before the program (resource limits).
     while_running(process, slave_fd, termios_before): called once the child
       has started (slave_fd and termios_before are None without a terminal).
@@ -235,7 +237,7 @@ def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
         try:
             process = subprocess.Popen(
                 [binary()], cwd=directory,
-                stdin=slave if terminal else subprocess.DEVNULL,
+                stdin=slave if terminal and stdin_from_terminal else subprocess.DEVNULL,
                 stdout=out, stderr=out, preexec_fn=child_setup)
             try:
                 if while_running is not None:

@@ -60,6 +60,14 @@ class TypedAheadKeys(unittest.TestCase):
                                      f"No Errors: a total of {written} records were output")
                     self.assertEqual(len(output), 4034 + 838 * written)
 
+    def test_keys_come_from_the_controlling_terminal_not_stdin(self):
+        log = tt.random_log(RECORDS, seed=43)
+        result = tt.run({"USERLOG.BBS": log, "UL_BLANK.DBF": tt.template_bytes()},
+                        terminal=True, stdin_from_terminal=False, keys=b"xy" + ESC)
+        self.assertEqual(result.returncode, 9, result.describe())
+        self.assertEqual(result.files["USERLOG.DBF"], aborted_output(log, 1))
+        self.assertEqual(result.termios_after, result.termios_before)
+
     def test_esc_before_an_empty_log_is_never_read(self):
         result = tt.run({"USERLOG.BBS": b"", "UL_BLANK.DBF": tt.template_bytes()},
                         terminal=True, terminal_modes=tt.raw_input_modes, keys=ESC)
