@@ -66,6 +66,33 @@ class ReadOnlyFiles(unittest.TestCase):
                 self.assertEqual(result.entries, sorted(files))
 
 
+class OrderOfChecks(unittest.TestCase):
+    # Two faults at once: the one checked first decides the exit and message.
+    # (label, files, read-only names, exit, message after the prefix)
+    SHORT_TEMPLATE = b"\0" * 4033
+    CASES = [
+        ("a missing template before a read-only log",
+         {"USERLOG.BBS": b""}, ["USERLOG.BBS"], 1, 'Unable to find file "UL_BLANK.DBF"'),
+        ("a read-only log before a short template",
+         {"USERLOG.BBS": b"", "UL_BLANK.DBF": SHORT_TEMPLATE}, ["USERLOG.BBS"],
+         4, "File access denied: USERLOG.BBS"),
+        ("a read-only template before its length",
+         {"USERLOG.BBS": b"", "UL_BLANK.DBF": SHORT_TEMPLATE}, ["UL_BLANK.DBF"],
+         4, "File access denied: UL_BLANK.DBF"),
+        ("the template's length before a read-only output",
+         {"USERLOG.BBS": b"", "UL_BLANK.DBF": SHORT_TEMPLATE, "USERLOG.DBF": EARLIER_OUTPUT},
+         ["USERLOG.DBF"], 2, "UL_BLANK.DBF is incorrect length, should be 4034, but is 4033"),
+    ]
+
+    def test_the_first_fault_in_the_order_of_the_run_is_reported(self):
+        for label, files, read_only, code, message in self.CASES:
+            with self.subTest(label):
+                result = tt.run(files, read_only=read_only)
+                self.assertEqual(result.returncode, code, result.describe())
+                self.assertEqual(result.message(), ERROR + message)
+                self.assertEqual(result.files, files)
+
+
 class FileNamesInAnyCase(unittest.TestCase):
     def test_lower_case_names_are_found_and_the_output_replaced_in_place(self):
         log = tt.random_log(4, seed=7)
