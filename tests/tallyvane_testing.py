@@ -185,8 +185,7 @@ class _Drain(threading.Thread):
 
 def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
         terminal_modes=None, screen_on_terminal=False, stdin_from_terminal=True,
-        preexec=None,
-        while_running=None, timeout=120):
+        preexec=None, while_running=None, timeout=120):
     """Runs the program once in a fresh directory and returns a Result.
 
     files: name -> bytes or a path to copy. read_only: names made mode 0444.
