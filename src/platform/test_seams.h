@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "platform/platform.h"
+
 namespace platform::test_seams {
 
 struct ScreenUnderTest {
@@ -32,6 +34,10 @@ void FinishScreenNow();
 
 // Back to the real stdout; the presenter is stopped until the next start.
 void StopScreenUnderTest();
+
+// The platform's own video table, whatever entries of Video() tests have
+// replaced since.
+const VideoHardware& PlatformVideo();
 
 }  // namespace platform::test_seams
 

@@ -173,8 +173,9 @@ void NoMouseDriver(Registers&) {}
 std::uint8_t* ScreenPage(std::uint16_t) { return page; }
 void ScreenStored() { Present(false); }
 
-VideoHardware video = {VideoBios,     ReadStatusPort, NoInterruptControl, NoInterruptControl,
+constexpr VideoHardware kPlatformVideo = {VideoBios,     ReadStatusPort, NoInterruptControl, NoInterruptControl,
                        NoMouseVector, NoMouseDriver,  ScreenPage,         ScreenStored};
+VideoHardware video = kPlatformVideo;
 
 void ResetPresenter() {
   std::memset(page, 0, sizeof(page));
@@ -279,6 +280,8 @@ void DrawFrameNow() {
 }
 
 void FinishScreenNow() { posix::FinishScreen(); }
+
+const VideoHardware& PlatformVideo() { return kPlatformVideo; }
 
 void StopScreenUnderTest() {
   started = false;

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/test_seams.h"
+
+namespace platform {
+namespace {
+
+std::string written;
+void Capture(const char* bytes, std::size_t count) { written.append(bytes, count); }
+
+// The presenter on a terminal the test describes, its bytes captured.
+class PresenterTest : public ::testing::Test {
+ protected:
+  void Start(bool live, int columns = 80, int rows = 25) {
+    written.clear();
+    test_seams::ScreenUnderTest setup;
+    setup.live = live;
+    setup.columns = columns;
+    setup.rows = rows;
+    setup.sink = Capture;
+    test_seams::StartScreenUnderTest(setup);
+  }
+  void TearDown() override {
+    test_seams::StopScreenUnderTest();
+    SetTextColor(7);
+    SetTextBackground(0);
+  }
+  static void Store(int column, int row, const char* text, std::uint8_t attribute) {
+    std::uint8_t* page = video.screen_page(kColorSegment);
+    for (int i = 0; text[i] != '\0'; ++i) {
+      page[((row - 1) * kScreenColumns + column - 1 + i) * kBytesPerCell] = static_cast<std::uint8_t>(text[i]);
+      page[((row - 1) * kScreenColumns + column - 1 + i) * kBytesPerCell + 1] = attribute;
+    }
+    video.screen_stored();
+  }
+  static void CursorShape(std::uint8_t start, std::uint8_t end) {
+    Registers r;
+    r.set_ah(0x01);
+    r.set_ch(start);
+    r.set_cl(end);
+    video.video_bios(r);
+  }
+  static std::string Tail(std::size_t n) { return written.substr(written.size() - n); }
+
+  static inline const VideoHardware& video = test_seams::PlatformVideo();
+};
+
+TEST_F(PresenterTest, NotLiveWritesNothingButThePlainPictureAtTheEnd) {
+  Start(false);
+  Store(3, 2, "Hello \xDA\xC4", 0x0F);
+  GotoXY(1, 23);
+  CursorShape(14, 0);
+  ClearScreen();
+  Store(3, 2, "Hello \xDA\xC4   ", 0x0F);
+  test_seams::DrawFrameNow();
+  EXPECT_EQ(written, "");
+  test_seams::FinishScreenNow();
+  EXPECT_EQ(written, "\n  Hello ┌─\n");
+  written.clear();
+  test_seams::FinishScreenNow();  // the end comes once
+  EXPECT_EQ(written, "");
+}
+
+TEST_F(PresenterTest, LastFrameResetsColoursAndShowsEvenAHiddenCursor) {
+  Start(true);
+  Store(1, 1, "X", 0x1E);
+  GotoXY(1, 23);
+  CursorShape(14, 0);
+  test_seams::FinishScreenNow();
+  EXPECT_NE(written.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(written.find("\x1b[0;93;44mX"), std::string::npos);
+  EXPECT_EQ(Tail(22), "\x1b[23;1H\x1b[0m\x1b[?7h\x1b[?25h");
+}
+
+TEST_F(PresenterTest, LastFrameInAShortWindowEndsWithTheCursorRow) {
+  Start(true, 80, 10);
+  Store(1, 14, "row 14", 0x07);
+  Store(1, 23, "row 23", 0x07);
+  GotoXY(1, 23);
+  test_seams::DrawFrameNow();
+  EXPECT_EQ(written.find("row 14"), std::string::npos);  // clipped during the run
+  written.clear();
+  test_seams::FinishScreenNow();
+  EXPECT_NE(written.find("\x1b[1;1H\x1b[0;37;40mrow 14"), std::string::npos);
+  EXPECT_NE(written.find("\x1b[10;1H\x1b[0;37;40mrow 23"), std::string::npos);
+}
+
+TEST_F(PresenterTest, CursorShapeFromTheVideoBios) {
+  struct Case {
+    std::uint8_t start, end;
+    bool visible;
+  } const cases[] = {{14, 0, false}, {6, 7, true}, {12, 13, true}, {0x26, 7, false}, {8, 7, false}, {7, 7, true}};
+  Start(true);
+  test_seams::DrawFrameNow();
+  for (const Case& c : cases) {
+    CursorShape(6, 7);
+    GotoXY(2, 2);
+    test_seams::DrawFrameNow();
+    written.clear();
+    CursorShape(c.start, c.end);
+    GotoXY(1, 23);  // a change of place, so a frame is drawn either way
+    test_seams::DrawFrameNow();
+    EXPECT_EQ(written.find("\x1b[?25h") != std::string::npos, c.visible)
+        << int(c.start) << "-" << int(c.end);
+  }
+}
+
+TEST_F(PresenterTest, GotoOutsideThePageIsIgnored) {
+  Start(true);
+  GotoXY(5, 23);
+  test_seams::DrawFrameNow();
+  written.clear();
+  GotoXY(0, 1);
+  GotoXY(81, 1);
+  GotoXY(1, 0);
+  GotoXY(1, 26);
+  test_seams::DrawFrameNow();
+  EXPECT_EQ(written, "");  // the cursor never moved
+}
+
+TEST_F(PresenterTest, ClearScreenBlanksThePageInTheColoursAndTheTerminal) {
+  Start(true);
+  Store(1, 1, "old", 0x07);
+  test_seams::DrawFrameNow();
+  written.clear();
+  SetTextColor(14);
+  SetTextBackground(1);
+  ClearScreen();
+  const std::uint8_t* page = video.screen_page(kColorSegment);
+  for (int cell = 0; cell < kScreenPageBytes; cell += kBytesPerCell) {
+    ASSERT_EQ(page[cell], ' ');
+    ASSERT_EQ(page[cell + 1], 0x1E);
+  }
+  test_seams::DrawFrameNow();
+  EXPECT_NE(written.find("\x1b[2J"), std::string::npos);
+}
+
+TEST(PlatformVideo, AnswersAsAVgaInMode3WithoutAMouse) {
+  const VideoHardware& video = test_seams::PlatformVideo();
+  Registers mode;
+  mode.set_ah(0x0F);
+  video.video_bios(mode);
+  EXPECT_EQ(mode.al(), 3);
+  EXPECT_EQ(mode.ah(), 80);
+
+  Registers vga;
+  vga.set_ah(0x1C);
+  vga.cx = 0x0007;
+  video.video_bios(vga);
+  EXPECT_EQ(vga.al(), 0x1C);
+
+  Registers alternate;
+  alternate.set_ah(0x12);
+  alternate.set_bl(0x32);
+  video.video_bios(alternate);
+  EXPECT_EQ(alternate.al(), 0x12);
+
+  Registers ega;
+  ega.set_ah(0x12);
+  ega.set_bl(0x10);
+  ega.cx = 0xFFFF;
+  video.video_bios(ega);
+  EXPECT_NE(ega.cx, 0xFFFF);
+
+  EXPECT_EQ(video.read_status_port() & 0x09, 0x09);
+  EXPECT_EQ(video.mouse_vector_offset(), 0);
+  EXPECT_EQ(video.screen_page(kColorSegment), video.screen_page(kMonochromeSegment));
+}
+
+}  // namespace
+}  // namespace platform
