@@ -6,45 +6,59 @@ import unittest
 import terminal_harness as th
 
 RECORDS = 32767  # the largest count the record counter holds
-START_COLUMNS, START_ROWS = 72, 22
+
+# (window at the start, window after the resize)
+CASES = [((72, 22), (80, 25)),   # grown to the full picture
+         ((80, 25), (60, 20))]   # shrunk: the end shows the last rows
 
 
 def title_shown(screen):
     return any("Tallyvane, Version" in row for row in screen.text_rows())
 
 
+def start_long_run(test, columns, rows):
+    """A run of many records, stopped once its first frame is on screen."""
+    template = th.shipped_template()
+    if template is None:
+        test.fail("no shipped template at " + th.shipped_template_path())
+    workdir = th.WorkDir()
+    test.addCleanup(workdir.cleanup)
+    workdir.write(th.TEMPLATE_NAME, template)
+    workdir.write(th.INPUT_NAME, th.user_log(RECORDS))
+    session = th.TerminalSession(th.program_path(), workdir.path,
+                                 columns=columns, rows=rows)
+    test.addCleanup(session.close)
+    if not session.pump_until(title_shown):
+        test.fail("the run ended before its first frame was seen")
+    return session
+
+
 class ResizeTest(unittest.TestCase):
 
     def test_resized_window_gets_the_whole_picture_back(self):
-        template = th.shipped_template()
-        if template is None:
-            self.fail("no shipped template at " + th.shipped_template_path())
-        workdir = th.WorkDir()
-        self.addCleanup(workdir.cleanup)
-        workdir.write(th.TEMPLATE_NAME, template)
-        workdir.write(th.INPUT_NAME, th.user_log(RECORDS))
+        for start, end in CASES:
+            with self.subTest(start=start, end=end):
+                session = start_long_run(self, *start)
+                if not session.stop():
+                    self.skipTest("the run of %d records ended before it "
+                                  "could be stopped" % RECORDS)
+                session.resize(*end)
+                session.screen.lose_contents()
+                session.resume()
+                result = session.finish()
 
-        session = th.TerminalSession(th.program_path(), workdir.path,
-                                     columns=START_COLUMNS, rows=START_ROWS)
-        self.addCleanup(session.close)
-        if not session.pump_until(title_shown):
-            self.fail("the run ended before its first frame was seen")
-        if not session.stop():
-            self.skipTest("the run of %d records ended before it could be "
-                          "stopped" % RECORDS)
-        session.resize(th.SCREEN_COLUMNS, th.SCREEN_ROWS)
-        session.screen.lose_contents()
-        session.resume()
-        result = session.finish()
-
-        self.assertEqual(result.exit_code, 0)
-        problems = th.picture_differences(result.screen,
-                                          th.load_picture("complete_32767"))
-        self.assertEqual(problems, [], "\n" + "\n".join(problems))
-        self.assertEqual((result.screen.cursor.x + 1,
-                          result.screen.cursor.y + 1), (1, th.CURSOR_ROW))
-        self.assertFalse(result.screen.cursor.hidden)
-        self.assertEqual(result.termios_after, result.termios_before)
+                columns, rows = end
+                first_row = max(1, th.CURSOR_ROW - rows + 1)
+                self.assertEqual(result.exit_code, 0)
+                problems = th.picture_differences(
+                    result.screen, th.load_picture("complete_32767"),
+                    first_row=first_row)
+                self.assertEqual(problems, [], "\n" + "\n".join(problems))
+                self.assertEqual((result.screen.cursor.x + 1,
+                                  result.screen.cursor.y + 1),
+                                 (1, th.CURSOR_ROW - first_row + 1))
+                self.assertFalse(result.screen.cursor.hidden)
+                self.assertEqual(result.termios_after, result.termios_before)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,46 @@
+"""A run ended from outside by a signal still hands the terminal back as it
+found it, and the last picture stays on screen."""
+
+import os
+import signal
+import unittest
+
+import terminal_harness as th
+from test_resize import start_long_run
+
+LAYOUT_ROWS = 11  # the title box and the top of the " Progress " box
+
+# (signal, exit code; None where the signal itself ends the process)
+CASES = [(signal.SIGINT, 255),   # the platform's own break handling
+         (signal.SIGTERM, None)]
+
+
+class InterruptedRunTest(unittest.TestCase):
+
+    def test_terminal_restored_after_a_signal(self):
+        for signum, exit_code in CASES:
+            with self.subTest(signal=signal.Signals(signum).name):
+                session = start_long_run(self, th.SCREEN_COLUMNS,
+                                         th.SCREEN_ROWS)
+                if not session.stop():
+                    self.skipTest("the run ended before it could be stopped")
+                os.kill(session.pid, signum)  # delivered once it goes on
+                session.resume()
+                result = session.finish()
+                if exit_code is not None:
+                    self.assertEqual(result.exit_code, exit_code)
+                self.assertEqual(result.termios_after, result.termios_before)
+                screen = result.screen
+                self.assertFalse(screen.cursor.hidden, "cursor left hidden")
+                self.assertEqual((screen.cursor.attrs.fg,
+                                  screen.cursor.attrs.bg),
+                                 ("default", "default"),
+                                 "colours not reset at exit")
+                problems = th.picture_differences(
+                    screen, th.load_picture("complete_32767"),
+                    rows=LAYOUT_ROWS)
+                self.assertEqual(problems, [], "\n" + "\n".join(problems))
+
+
+if __name__ == "__main__":
+    unittest.main()
