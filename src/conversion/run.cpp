@@ -54,6 +54,8 @@ void CountUsers() {
     // The system refused a second opening of the user log. Its own handle is
     // open, and its size in whole records is the same number; without this
     // the header would claim 0 records while every record is converted.
+    // Like the template's size query it has no result check: the platform
+    // ends the process itself should an open file's size be unobtainable.
     users = platform::FileSizeInRecords(InputFile);
   } else {
     users = size / static_cast<std::int64_t>(kUserRecordSize);
