@@ -82,6 +82,9 @@ SCENARIOS = [
     # Typed before the run starts: waits in the keyboard queue until the
     # first check of the record loop.
     Scenario("abort_by_esc", 9, _complete(5), typed=ESC),
+    # Two other keys take the two checks of the first record, which is
+    # written; the Esc stops the second.
+    Scenario("abort_after_one_record", 9, _complete(5), typed=b"ab" + ESC),
 ]
 
 BY_NAME = {scenario.name: scenario for scenario in SCENARIOS}
