@@ -21,7 +21,7 @@ namespace {
 
 using tallyvane::FieldRule;
 using tallyvane::FieldSource;
-using tallyvane::FieldSpec;
+using tallyvane::FieldEntry;
 using tallyvane::kFieldCount;
 using tallyvane::kFields;
 using tallyvane::SourceKind;
@@ -161,8 +161,8 @@ TemplateImage BuildTemplate() {
   return image;
 }
 
-std::string SourceBytes(const FieldSpec& spec) {
-  const FieldSource& s = spec.source;
+std::string SourceBytes(const FieldEntry& entry) {
+  const FieldSource& s = entry.source;
   const unsigned o = s.offset;
   char text[96];
   switch (s.kind) {

@@ -41,8 +41,8 @@ const TokenText& TakeToken(TokenCursor& cursor, const FieldSource& source) {
   return cursor.last;
 }
 
-void DecodeField(const FieldSpec& spec, TokenCursor& cursor, FieldValue& value) {
-  const FieldSource& source = spec.source;
+void DecodeField(const FieldEntry& entry, TokenCursor& cursor, FieldValue& value) {
+  const FieldSource& source = entry.source;
   const std::uint8_t byte = UserRecord[source.offset];
   switch (source.kind) {
     case SourceKind::kToken:
@@ -89,7 +89,7 @@ void DecodeField(const FieldSpec& spec, TokenCursor& cursor, FieldValue& value) 
       value.byte = byte;
       break;
   }
-  value.text.KeepFront(spec.width);
+  value.text.KeepFront(entry.width);
 }
 
 }  // namespace
@@ -108,15 +108,15 @@ void EncodeUserRecord() {
   AbortCheck();
   DbfRecord[kDeletionFlagPosition] = kRecordNotDeleted;
   for (std::size_t i = 0; i < kFieldCount; ++i) {
-    const FieldSpec& spec = kFields[i];
+    const FieldEntry& entry = kFields[i];
     const FieldValue& value = DecodedUser.values[i];
     const std::size_t position = kFieldPositions[i];
-    switch (spec.rule) {
+    switch (entry.rule) {
       case FieldRule::kText:
-        PutTextField(position, spec.width, value.text);
+        PutTextField(position, entry.width, value.text);
         break;
       case FieldRule::kNumber:
-        PutNumberField(position, spec.width, value.number);
+        PutNumberField(position, entry.width, value.number);
         break;
       case FieldRule::kLogical:
         PutLogicalField(position, value.flag);

@@ -60,7 +60,7 @@ struct FieldSource {
   ByteRange pieces[kMaxSourcePieces] = {};  // kToken (the area), kChars
 };
 
-struct FieldSpec {
+struct FieldEntry {
   std::uint8_t number;  // 1 to 125, the field's place in the record
   std::uint8_t width;   // 1 to 64
   FieldRule rule;
@@ -115,7 +115,7 @@ constexpr FieldSource Time(std::uint16_t o) { return At(SourceKind::kTime, o); }
 constexpr FieldSource RawByte(std::uint16_t o) { return At(SourceKind::kRawByte, o); }
 
 // The 125 fields in record order: number, width, rule, source.
-inline constexpr std::array<FieldSpec, kFieldCount> kFields = {{
+inline constexpr std::array<FieldEntry, kFieldCount> kFields = {{
     {1, 30, FieldRule::kText, TokenOf(0, 49, 1)},
     {2, 30, FieldRule::kText, TokenOf(0, 49, 1)},
     {3, 30, FieldRule::kText, TokenOf(0, 49, 2)},

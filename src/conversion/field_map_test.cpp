@@ -75,7 +75,7 @@ TEST(FieldTable, PositionsAreTheRunningSumOfWidthsAndTileTheRecord) {
 
 TEST(FieldTable, RulesFitTheirSources) {
   int text = 0, number = 0, logical = 0, raw = 0;
-  for (const FieldSpec& f : kFields) {
+  for (const FieldEntry& f : kFields) {
     SCOPED_TRACE("field " + std::to_string(f.number));
     switch (f.source.kind) {
       case SourceKind::kToken:
@@ -113,7 +113,7 @@ TEST(FieldTable, RulesFitTheirSources) {
 TEST(FieldTable, ReadsEveryByteUpTo442ExceptTheUnusedOnes) {
   std::multiset<std::size_t> read;
   std::set<int> areas_loaded;  // a text area counts once, however many tokens it gives
-  for (const FieldSpec& f : kFields) {
+  for (const FieldEntry& f : kFields) {
     if (f.source.kind == SourceKind::kToken && !areas_loaded.insert(f.source.pieces[0].first).second) {
       continue;
     }

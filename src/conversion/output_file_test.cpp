@@ -89,7 +89,7 @@ TEST(TemplateHeader, DescribesTheFieldTable) {
 
   std::set<std::string> names;
   for (std::size_t i = 0; i < kFieldCount; ++i) {
-    const FieldSpec& f = kFields[i];
+    const FieldEntry& f = kFields[i];
     SCOPED_TRACE("field " + std::to_string(f.number));
     const std::string d = t.substr(32 + 32 * i, 32);
     const std::string name = d.substr(0, d.find('\0'));
