@@ -507,3 +507,17 @@ def cleared_cell_differences(screen, picture, first_row=1, columns=None,
                             % (picture_row, len(bad), bad[0], char.data,
                                char.bg))
     return problems
+
+
+def terminal_state_problems(screen):
+    """What the run left changed in the terminal's own state at its end."""
+    problems = []
+    if screen.cursor.hidden:
+        problems.append("cursor left hidden")
+    if (screen.cursor.attrs.fg, screen.cursor.attrs.bg) != ("default",
+                                                            "default"):
+        problems.append("colours left set: %s on %s"
+                        % (screen.cursor.attrs.fg, screen.cursor.attrs.bg))
+    if pyte.modes.DECAWM not in screen.mode:
+        problems.append("autowrap left off")
+    return problems

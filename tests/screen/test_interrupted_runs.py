@@ -31,11 +31,7 @@ class InterruptedRunTest(unittest.TestCase):
                     self.assertEqual(result.exit_code, exit_code)
                 self.assertEqual(result.termios_after, result.termios_before)
                 screen = result.screen
-                self.assertFalse(screen.cursor.hidden, "cursor left hidden")
-                self.assertEqual((screen.cursor.attrs.fg,
-                                  screen.cursor.attrs.bg),
-                                 ("default", "default"),
-                                 "colours not reset at exit")
+                self.assertEqual(th.terminal_state_problems(screen), [])
                 problems = th.picture_differences(
                     screen, th.load_picture("complete_32767"),
                     rows=LAYOUT_ROWS)

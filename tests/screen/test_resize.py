@@ -42,6 +42,8 @@ class ResizeTest(unittest.TestCase):
                 if not session.stop():
                     self.skipTest("the run of %d records ended before it "
                                   "could be stopped" % RECORDS)
+                self.assertTrue(session.screen.cursor.hidden,
+                                "cursor shown while the run draws")
                 session.resize(*end)
                 session.screen.lose_contents()
                 session.resume()
@@ -57,7 +59,8 @@ class ResizeTest(unittest.TestCase):
                 self.assertEqual((result.screen.cursor.x + 1,
                                   result.screen.cursor.y + 1),
                                  (1, th.CURSOR_ROW - first_row + 1))
-                self.assertFalse(result.screen.cursor.hidden)
+                self.assertEqual(th.terminal_state_problems(result.screen),
+                                 [])
                 self.assertEqual(result.termios_after, result.termios_before)
 
 

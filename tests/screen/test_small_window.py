@@ -53,7 +53,7 @@ class SmallWindowTest(unittest.TestCase):
             screen = outcome.result.screen
             self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1),
                              (1, th.CURSOR_ROW - FIRST_ROW_SHOWN + 1))
-            self.assertFalse(screen.cursor.hidden, "cursor left hidden")
+            self.assertEqual(th.terminal_state_problems(screen), [])
             self.assertEqual(outcome.result.termios_after,
                              outcome.result.termios_before)
         self.check_each_run(check)

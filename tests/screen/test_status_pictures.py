@@ -41,15 +41,12 @@ class StatusPictureTest(unittest.TestCase):
             self.assertEqual(problems, [], "\n" + "\n".join(problems))
         self.check_each_run(check)
 
-    def test_cursor_shown_on_row_23_column_1_with_colours_reset(self):
+    def test_cursor_shown_on_row_23_column_1_and_modes_handed_back(self):
         def check(outcome):
             screen = outcome.result.screen
             self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1),
                              (1, th.CURSOR_ROW), "cursor column, row")
-            self.assertFalse(screen.cursor.hidden, "cursor left hidden")
-            attrs = screen.cursor.attrs
-            self.assertEqual((attrs.fg, attrs.bg), ("default", "default"),
-                             "colours not reset at exit")
+            self.assertEqual(th.terminal_state_problems(screen), [])
         self.check_each_run(check)
 
     def test_terminal_settings_restored(self):
