@@ -5,6 +5,7 @@ namespace {
 
 // Indexed by code. Code 0 is a blank rather than U+0000 so that an untouched
 // cell never sends a NUL to the terminal; 255 is the PC's no-break space.
+// clang-format off
 constexpr const char* kGlyphs[256] = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
@@ -42,6 +43,7 @@ constexpr char kLookAlikes[] =
     "+++++++++++#####"    // D0-DF
     "abGpSsutPOOd8pen"    // E0-EF
     "=+><||/=o..vn2# ";   // F0-FF
+// clang-format on
 static_assert(sizeof(kLookAlikes) == 256 + 1, "one look-alike for every code");
 
 }  // namespace

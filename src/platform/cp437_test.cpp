@@ -15,6 +15,7 @@ struct GlyphCase {
 };
 
 TEST(Cp437, GlyphsAndLookAlikes) {
+  // clang-format off
   const GlyphCase cases[] = {
       {0x00, " ", ' '},        // an untouched cell is a blank, never a NUL
       {0x20, " ", ' '},
@@ -45,6 +46,7 @@ TEST(Cp437, GlyphsAndLookAlikes) {
       {0xE1, "ß", 'b'},
       {0xFF, "\u00A0", ' '},
   };
+  // clang-format on
   for (const GlyphCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.code));
     EXPECT_STREQ(Cp437Glyph(c.code), c.utf8);

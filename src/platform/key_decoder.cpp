@@ -4,7 +4,7 @@ namespace platform {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kDel = 0x7F;          // what most terminals send for Backspace
+constexpr std::uint8_t kDel = 0x7F;  // what most terminals send for Backspace
 constexpr std::uint8_t kCsiIntroducer = '[';
 constexpr std::uint8_t kSs3Introducer = 'O';
 constexpr std::uint8_t kLinuxFunctionKey = '[';  // ESC [ [ A .. E: the Linux console's F1-F5
@@ -12,7 +12,7 @@ constexpr std::uint8_t kFirstControl = 0x20;     // bytes below this interrupt a
 constexpr std::uint8_t kLastParameter = 0x3F;    // 0x20-0x2F intermediates, 0x30-0x3F parameters
 constexpr std::uint8_t kFirstFinal = 0x40;
 constexpr std::uint8_t kLastFinal = 0x7E;
-constexpr std::size_t kIntroducerIndex = 1;      // sequence[1] is '[' or 'O'
+constexpr std::size_t kIntroducerIndex = 1;  // sequence[1] is '[' or 'O'
 constexpr std::size_t kFirstParameterIndex = 2;
 
 void Push(KeyDecoder& d, std::uint8_t code) {
@@ -38,40 +38,37 @@ void PushPlain(KeyDecoder& d, std::uint8_t byte) {
   }
 }
 
-// Keys named by a final letter alone: CSI A, CSI 1;5A, SS3 A, SS3 P ...
-std::uint8_t ScanOfLetter(std::uint8_t final_byte) {
-  switch (final_byte) {
-    case 'A': return kScanUp;
-    case 'B': return kScanDown;
-    case 'C': return kScanRight;
-    case 'D': return kScanLeft;
-    case 'H': return kScanHome;
-    case 'F': return kScanEnd;
-    case 'P': return kScanF1;
-    case 'Q': return kScanF1 + 1;
-    case 'R': return kScanF1 + 2;
-    case 'S': return kScanF1 + 3;
-    case 'Z': return kScanShiftTab;
-    default: return 0;
-  }
-}
+struct KeyRow {
+  int name;  // the final letter, or the number of the CSI n ~ form
+  std::uint8_t scan;
+};
 
-// Keys of the CSI n ~ form, by n (VT220 and xterm numbering; 7 and 8 are
-// rxvt's Home and End).
-std::uint8_t ScanOfTilde(int number) {
-  switch (number) {
-    case 1: case 7: return kScanHome;
-    case 2: return kScanInsert;
-    case 3: return kScanDelete;
-    case 4: case 8: return kScanEnd;
-    case 5: return kScanPageUp;
-    case 6: return kScanPageDown;
-    case 11: case 12: case 13: case 14: case 15: return static_cast<std::uint8_t>(kScanF1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return static_cast<std::uint8_t>(kScanF1 + 5 + number - 17);
-    case 23: return kScanF11;
-    case 24: return kScanF12;
-    default: return 0;
+// Keys named by a final letter alone: CSI A, CSI 1;5A, SS3 A, SS3 P ...
+// clang-format off
+constexpr KeyRow kLetterKeys[] = {
+    {'A', kScanUp},   {'B', kScanDown}, {'C', kScanRight}, {'D', kScanLeft},
+    {'H', kScanHome}, {'F', kScanEnd},
+    {'P', kScanF1},   {'Q', kScanF1 + 1}, {'R', kScanF1 + 2}, {'S', kScanF1 + 3},
+    {'Z', kScanShiftTab},
+};
+
+// Keys of the CSI n ~ form, by n: VT220 and xterm numbering, with rxvt's
+// Home (7) and End (8).
+constexpr KeyRow kTildeKeys[] = {
+    {1, kScanHome},      {2, kScanInsert},     {3, kScanDelete},     {4, kScanEnd},
+    {5, kScanPageUp},    {6, kScanPageDown},   {7, kScanHome},       {8, kScanEnd},
+    {11, kScanF1},       {12, kScanF1 + 1},    {13, kScanF1 + 2},    {14, kScanF1 + 3},
+    {15, kScanF1 + 4},   {17, kScanF1 + 5},    {18, kScanF1 + 6},    {19, kScanF1 + 7},
+    {20, kScanF1 + 8},   {21, kScanF1 + 9},    {23, kScanF11},       {24, kScanF12},
+};
+// clang-format on
+
+template <std::size_t N>
+std::uint8_t ScanOf(const KeyRow (&table)[N], int name) {
+  for (const KeyRow& row : table) {
+    if (row.name == name) return row.scan;
   }
+  return 0;
 }
 
 // The first numeric parameter, or -1 when there is none; -2 for a private
@@ -99,9 +96,9 @@ void FinishSequence(KeyDecoder& d, std::uint8_t final_byte) {
   std::uint8_t scan = 0;
   if (first != -2) {
     if (final_byte == '~') {
-      if (d.sequence[kIntroducerIndex] == kCsiIntroducer) scan = ScanOfTilde(first);
+      if (d.sequence[kIntroducerIndex] == kCsiIntroducer) scan = ScanOf(kTildeKeys, first);
     } else if (first <= 1) {
-      scan = ScanOfLetter(final_byte);
+      scan = ScanOf(kLetterKeys, final_byte);
     }
   }
   if (scan != 0) PushExtended(d, scan);

@@ -21,7 +21,7 @@
 namespace platform {
 
 // Key codes of the PC keyboard.
-inline constexpr std::uint8_t kKeyExtended = 0;    // first code of a key without a character
+inline constexpr std::uint8_t kKeyExtended = 0;  // first code of a key without a character
 inline constexpr std::uint8_t kKeyCtrlC = 3;
 inline constexpr std::uint8_t kKeyBackspace = 8;
 inline constexpr std::uint8_t kKeyEscape = 27;

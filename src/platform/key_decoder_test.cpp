@@ -28,6 +28,7 @@ struct KeyCase {
 };
 
 TEST(KeyDecoder, TerminalBytesBecomePcKeyCodes) {
+  // clang-format off
   const KeyCase cases[] = {
       {"plain letters", "xy", false, {'x', 'y'}},
       {"Ctrl-C", "\x03", false, {3}},
@@ -85,6 +86,7 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeyCodes) {
       {"arrow then Esc", "\x1b[A\x1b", true, {0, 72, 27}},
       {"high bytes pass", "\xc3\xa9", false, {0xC3, 0xA9}},
   };
+  // clang-format on
   for (const KeyCase& c : cases) {
     EXPECT_EQ(Decode(c.bytes, c.then_silence), c.codes) << c.label;
   }
@@ -108,7 +110,8 @@ TEST(KeyDecoder, EscapePendingOnlyWhileAloneAtTheEnd) {
 TEST(KeyDecoder, QueueKeepsOrderAcrossItsWrapAndReportsRoom) {
   KeyDecoder decoder;
   for (int round = 0; round < 3; ++round) {
-    for (std::size_t i = 0; i < kKeyQueueSize; ++i) FeedKeyByte(decoder, static_cast<std::uint8_t>('a' + i % 26));
+    for (std::size_t i = 0; i < kKeyQueueSize; ++i)
+      FeedKeyByte(decoder, static_cast<std::uint8_t>('a' + i % 26));
     EXPECT_EQ(KeyRoom(decoder), 0u);
     FeedKeyByte(decoder, '!');  // no room: lost, not overwriting
     for (std::size_t i = 0; i < kKeyQueueSize; ++i) {

@@ -44,7 +44,8 @@ bool SameNameAnyCase(const char* a, const char* b) {
 bool NameMatches(const char* pattern, const char* name) {
   const std::size_t length = std::strlen(pattern);
   if (Matches(pattern, length, name)) return true;
-  const bool any_extension = length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*';
+  const bool any_extension =
+      length >= 2 && pattern[length - 2] == '.' && pattern[length - 1] == '*';
   return any_extension && std::strchr(name, '.') == nullptr && Matches(pattern, length - 2, name);
 }
 

@@ -29,7 +29,7 @@ TEST(NameMatch, WildcardsWithoutRegardToCase) {
       {"*a*b*c", "xaybzcd", false},
       {"a**b", "ab", true},
       {"??", "abc", false},
-      {"*.*", "README", true},      // DOS: "*.*" is every name
+      {"*.*", "README", true},  // DOS: "*.*" is every name
       {"README.*", "readme", true},
       {"README.*", "readme.txt", true},
       {"README.*", "readmex", false},

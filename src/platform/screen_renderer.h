@@ -43,8 +43,9 @@ struct CursorState {
 struct ScreenView {
   int columns = kScreenColumns;  // the window's size
   int rows = kScreenRows;
-  int first_row = 0;  // page rows above the window (the window's row 1 shows page row first_row + 1)
-  bool utf8 = true;   // glyphs in UTF-8, else ASCII look-alikes
+  int first_row =
+      0;             // page rows above the window (the window's row 1 shows page row first_row + 1)
+  bool utf8 = true;  // glyphs in UTF-8, else ASCII look-alikes
   bool operator==(const ScreenView&) const = default;
 };
 

@@ -30,8 +30,8 @@ struct MiniTerminal {
   std::vector<std::string> cells;  // one UTF-8 character per cell
   int row = 1, column = 1;
   bool autowrap = true;
-  int outside = 0;       // characters that fell outside the window
-  int wrapped = 0;       // characters written while autowrap was on past the edge
+  int outside = 0;  // characters that fell outside the window
+  int wrapped = 0;  // characters written while autowrap was on past the edge
   int clears = 0;
 
   MiniTerminal(int c, int r) : columns(c), rows(r), cells(c * r, " ") {}
@@ -136,8 +136,7 @@ TEST(ScreenRenderer, LaterFramesDrawOnlyWhatChanged) {
             "\x1b[0m\x1b[?7h\x1b[23;1H\x1b[?25h");
 
   // Only the cursor changed: no cell is drawn.
-  EXPECT_EQ(f.Frame({5, 23, false}, ScreenView()),
-            "\x1b[?25l\x1b[?7l\x1b[0m\x1b[?7h\x1b[23;5H");
+  EXPECT_EQ(f.Frame({5, 23, false}, ScreenView()), "\x1b[?25l\x1b[?7l\x1b[0m\x1b[?7h\x1b[23;5H");
 }
 
 TEST(ScreenRenderer, SmallWindowIsClippedNeverWrapped) {

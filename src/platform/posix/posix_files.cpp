@@ -19,10 +19,11 @@ namespace platform {
 namespace {
 
 constexpr std::uint8_t kAccessDenied = 5;
-constexpr std::size_t kMaxNameLength = 255;     // one directory entry
+constexpr std::size_t kMaxNameLength = 255;  // one directory entry
 constexpr std::size_t kMaxDirectoryLength = 4095;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
-constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;  // less the umask
+constexpr mode_t kNewFileMode =
+    S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;  // less the umask
 constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
 constexpr const char kCurrentDirectory[] = ".";
 

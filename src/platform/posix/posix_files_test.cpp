@@ -1,10 +1,9 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -259,10 +258,10 @@ TEST_F(PosixFilesTest, FindFirstEntrySeesEveryKindOfEntry) {
     const char* pattern;
     bool found;
   } const cases[] = {
-      {"UL_BLANK.DBF", true}, {"ul_blank.dbf", true}, {"*.DBF", true},
-      {"U?_BLANK.*", true},   {".HIDDEN", true},      {"READONLY", true},
+      {"UL_BLANK.DBF", true}, {"ul_blank.dbf", true},     {"*.DBF", true},
+      {"U?_BLANK.*", true},   {".HIDDEN", true},          {"READONLY", true},
       {"SUBDIR", true},       {"Subdir/INNER.TXT", true}, {"Subdir/*.TXT", true},
-      {"USERLOG.BBS", false}, {"*.BBS", false},       {"nodir/UL_BLANK.DBF", false},
+      {"USERLOG.BBS", false}, {"*.BBS", false},           {"nodir/UL_BLANK.DBF", false},
       {"subdir/", false},     {"UL_BLANK.DBF/x", false},
   };
   for (const Case& c : cases) EXPECT_EQ(FindFirstEntry(c.pattern), c.found) << c.pattern;

@@ -31,7 +31,8 @@ constexpr const char kEndOfRun[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 constexpr std::uint8_t kBiosSetCursorShape = 0x01;
 constexpr std::uint8_t kBiosSetCursorPosition = 0x02;
 constexpr std::uint8_t kBiosReadMode = 0x0F;
-constexpr std::uint8_t kBiosDisplayCombination = 0x1C;  // really "save/restore state"; a VGA knows it
+constexpr std::uint8_t kBiosDisplayCombination =
+    0x1C;  // really "save/restore state"; a VGA knows it
 constexpr std::uint8_t kBiosAlternateSelect = 0x12;
 constexpr std::uint8_t kAlternateVgaQuestion = 0x32;
 constexpr std::uint8_t kAlternateEgaInformation = 0x10;
@@ -52,8 +53,8 @@ DrawnScreen drawn;
 RenderBuffer frame;
 CursorState cursor;
 ScreenView view;
-bool started = false;
-volatile sig_atomic_t live = 0;  // read by the signal handlers
+volatile sig_atomic_t started = 0;  // read by the signal handlers
+volatile sig_atomic_t live = 0;     // read by the signal handlers
 volatile sig_atomic_t window_changed = 0;
 bool forced = false;  // a test set the terminal; nothing is asked of the system
 bool frames_on_request_only = false;
@@ -147,7 +148,8 @@ void VideoBios(Registers& r) {
       SetCursorShape(r.ch(), r.cl());
       break;
     case kBiosSetCursorPosition:
-      GotoXY(static_cast<std::uint8_t>((r.dx & 0xFF) + 1), static_cast<std::uint8_t>((r.dx >> 8) + 1));
+      GotoXY(static_cast<std::uint8_t>((r.dx & 0xFF) + 1),
+             static_cast<std::uint8_t>((r.dx >> 8) + 1));
       break;
     case kBiosDisplayCombination:
       if (r.al() == 0) r.set_al(kBiosDisplayCombination);
@@ -173,8 +175,9 @@ void NoMouseDriver(Registers&) {}
 std::uint8_t* ScreenPage(std::uint16_t) { return page; }
 void ScreenStored() { Present(false); }
 
-constexpr VideoHardware kPlatformVideo = {VideoBios,     ReadStatusPort, NoInterruptControl, NoInterruptControl,
-                       NoMouseVector, NoMouseDriver,  ScreenPage,         ScreenStored};
+constexpr VideoHardware kPlatformVideo = {VideoBios,          ReadStatusPort, NoInterruptControl,
+                                          NoInterruptControl, NoMouseVector,  NoMouseDriver,
+                                          ScreenPage,         ScreenStored};
 VideoHardware video = kPlatformVideo;
 
 void ResetPresenter() {
@@ -214,7 +217,7 @@ void StartScreen() {
   view.utf8 = LocaleSpeaksUtf8();
   ReadWindowSize();
   frames_on_request_only = false;
-  started = true;
+  started = 1;
 }
 
 bool ScreenIsLive() { return started && live; }
@@ -234,7 +237,7 @@ void FinishScreen() {
     RenderPlainPicture(page, frame);
     Emit(frame.bytes, frame.size);
   }
-  started = false;
+  started = 0;
 }
 
 }  // namespace posix
@@ -245,7 +248,8 @@ void SetTextColor(std::uint8_t color) { text_color = color; }
 void SetTextBackground(std::uint8_t color) { text_background = color; }
 
 void ClearScreen() {
-  const std::uint8_t attribute = static_cast<std::uint8_t>((text_background << kBackgroundShift) | text_color);
+  const std::uint8_t attribute =
+      static_cast<std::uint8_t>((text_background << kBackgroundShift) | text_color);
   for (int cell = 0; cell < kScreenPageBytes; cell += kBytesPerCell) {
     page[cell] = kBlank;
     page[cell + 1] = attribute;
@@ -272,7 +276,7 @@ void StartScreenUnderTest(const ScreenUnderTest& setup) {
   view.utf8 = setup.utf8;
   output_sink = setup.sink;
   frames_on_request_only = true;
-  started = true;
+  started = 1;
 }
 
 void DrawFrameNow() {
@@ -284,7 +288,7 @@ void FinishScreenNow() { posix::FinishScreen(); }
 const VideoHardware& PlatformVideo() { return kPlatformVideo; }
 
 void StopScreenUnderTest() {
-  started = false;
+  started = 0;
   forced = false;
   live = 0;
   output_sink = nullptr;

@@ -31,7 +31,8 @@ class PresenterTest : public ::testing::Test {
   static void Store(int column, int row, const char* text, std::uint8_t attribute) {
     std::uint8_t* page = video.screen_page(kColorSegment);
     for (int i = 0; text[i] != '\0'; ++i) {
-      page[((row - 1) * kScreenColumns + column - 1 + i) * kBytesPerCell] = static_cast<std::uint8_t>(text[i]);
+      page[((row - 1) * kScreenColumns + column - 1 + i) * kBytesPerCell] =
+          static_cast<std::uint8_t>(text[i]);
       page[((row - 1) * kScreenColumns + column - 1 + i) * kBytesPerCell + 1] = attribute;
     }
     video.screen_stored();
@@ -92,7 +93,8 @@ TEST_F(PresenterTest, CursorShapeFromTheVideoBios) {
   struct Case {
     std::uint8_t start, end;
     bool visible;
-  } const cases[] = {{14, 0, false}, {6, 7, true}, {12, 13, true}, {0x26, 7, false}, {8, 7, false}, {7, 7, true}};
+  } const cases[] = {{14, 0, false},   {6, 7, true},  {12, 13, true},
+                     {0x26, 7, false}, {8, 7, false}, {7, 7, true}};
   Start(true);
   test_seams::DrawFrameNow();
   for (const Case& c : cases) {

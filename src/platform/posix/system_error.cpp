@@ -29,6 +29,7 @@ struct ErrorRow {
   std::uint8_t result;
 };
 
+// clang-format off
 constexpr ErrorRow kErrorTable[] = {
     {ENOENT, kFileNotFound},
     {ENOTDIR, kPathNotFound},
@@ -55,6 +56,7 @@ constexpr ErrorRow kErrorTable[] = {
     {ENOTTY, kUnknownCommand},
     {ESPIPE, kSeekError},
 };
+// clang-format on
 
 }  // namespace
 
