@@ -101,11 +101,12 @@ class Outcome:
 
 
 def run(scenario, columns=th.SCREEN_COLUMNS, rows=th.SCREEN_ROWS,
-        stdout_name=None):
+        stdout_name=None, extra_env=None):
     """Runs a scenario in a fresh directory; returns an Outcome.
 
     With stdout_name the program's standard output goes to that file in the
-    run's directory, and its text is in outcome.stdout_text.
+    run's directory, and its bytes are in outcome.stdout_bytes. extra_env
+    adds to or overrides the child's environment.
     """
     workdir = th.WorkDir()
     try:
@@ -117,7 +118,8 @@ def run(scenario, columns=th.SCREEN_COLUMNS, rows=th.SCREEN_ROWS,
         result = th.run_in_terminal(th.program_path(), workdir.path,
                                     columns=columns, rows=rows,
                                     typed=scenario.typed,
-                                    stdout_path=stdout_path)
+                                    stdout_path=stdout_path,
+                                    extra_env=extra_env)
         outcome = Outcome(scenario, result,
                           th.load_picture(scenario.fixture, **values))
         if stdout_path:

@@ -169,11 +169,12 @@ class RunResult:
         self.output = output            # every byte the terminal received
 
 
-def _child_environment():
+def _child_environment(extra_env):
     env = {key: value for key, value in os.environ.items()
            if not key.startswith("LC_") and key not in ("LANG", "COLUMNS",
                                                         "LINES")}
     env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8", TERM="xterm-256color")
+    env.update(extra_env or {})
     return env
 
 
@@ -186,7 +187,8 @@ class TerminalSession:
     """One run of the program in a window of its own."""
 
     def __init__(self, program, workdir, columns=SCREEN_COLUMNS,
-                 rows=SCREEN_ROWS, typed=b"", stdout_path=None):
+                 rows=SCREEN_ROWS, typed=b"", stdout_path=None,
+                 extra_env=None):
         self.screen = PcScreen(columns, rows)
         self.stream = pyte.ByteStream(self.screen)
         self.output = bytearray()
@@ -201,7 +203,7 @@ class TerminalSession:
         if stdout_path is not None:
             stdout_fd = os.open(stdout_path,
                                 os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-        env = _child_environment()
+        env = _child_environment(extra_env)
         self.pid = os.fork()
         if self.pid == 0:  # the child: nothing here may raise past _exit
             try:
