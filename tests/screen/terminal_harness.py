@@ -67,7 +67,6 @@ class PcScreen(pyte.Screen):
         self.wraps = 0        # text wrapped onto the next row
         self.edge_stacks = 0  # text stacked in the last column (no autowrap)
         self.scrolls = 0      # the picture moved up or down
-        self.bold_seen = False
 
     def select_graphic_rendition(self, *attrs, **kwargs):
         if not attrs:
@@ -79,8 +78,6 @@ class PcScreen(pyte.Screen):
             code = codes[i]
             if code == 0:
                 fg, bg = "default", "default"
-            elif code == 1:
-                self.bold_seen = True
             elif 30 <= code <= 37:
                 fg = _SGR_TO_PC[code - 30]
             elif 90 <= code <= 97:
