@@ -133,8 +133,9 @@ void Present(bool now) {
 
 void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
   const std::uint8_t start = start_line & kCursorLineMask;
+  // Shown with the next frame: a frame of its own could flash the cursor
+  // between a move and the hiding that follows it.
   cursor.visible = (start_line & kCursorDisabledBit) == 0 && start <= end_line;
-  Present(false);
 }
 
 void VideoBios(Registers& r) {
@@ -261,8 +262,7 @@ void ClearScreen() {
 void GotoXY(std::uint8_t column, std::uint8_t row) {
   if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
   cursor.column = column;
-  cursor.row = row;
-  Present(false);
+  cursor.row = row;  // shown with the next frame, as the cursor shape
 }
 
 namespace test_seams {
