@@ -54,6 +54,8 @@ CLEARED = "."  # a cell no text reaches: blank on background 0
 FIXTURE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)),
                            "fixtures")
 
+ALTERNATE_SCREEN_MODES = {47, 1047, 1049}
+
 # SGR colour number 0-7 (black, red, green, yellow, blue, magenta, cyan,
 # white) to the PC colour with the same look.
 _SGR_TO_PC = (0, 4, 2, 6, 1, 5, 3, 7)
@@ -67,6 +69,7 @@ class PcScreen(pyte.Screen):
         self.wraps = 0        # text wrapped onto the next row
         self.edge_stacks = 0  # text stacked in the last column (no autowrap)
         self.scrolls = 0      # the picture moved up or down
+        self.alternate_screen = False  # drawn where the exit would lose it
 
     def select_graphic_rendition(self, *attrs, **kwargs):
         if not attrs:
@@ -102,6 +105,13 @@ class PcScreen(pyte.Screen):
                 continue
             i += 1
         self.cursor.attrs = self.cursor.attrs._replace(fg=fg, bg=bg)
+
+    def set_mode(self, *modes, **kwargs):
+        # pyte has one screen only; a real terminal drops the picture of its
+        # alternate screen when the program switches back at exit.
+        if kwargs.get("private") and set(modes) & ALTERNATE_SCREEN_MODES:
+            self.alternate_screen = True
+        super().set_mode(*modes, **kwargs)
 
     def erase_in_display(self, how=0, private=False):
         # pyte only re-colours cells it has stored before; a terminal erases
@@ -519,4 +529,6 @@ def terminal_state_problems(screen):
                         % (screen.cursor.attrs.fg, screen.cursor.attrs.bg))
     if pyte.modes.DECAWM not in screen.mode:
         problems.append("autowrap left off")
+    if screen.alternate_screen:
+        problems.append("picture drawn on the alternate screen")
     return problems
