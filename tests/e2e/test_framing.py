@@ -164,6 +164,13 @@ class GoldenPair(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.describe())
         self.assertEqual(result.files["USERLOG.DBF"], (golden / "USERLOG.DBF").read_bytes())
 
+    def test_the_golden_table_is_what_the_golden_log_implies(self):
+        # Guards the checked-in table itself against a fault baked into it.
+        golden = tt.source_path("tests", "fixtures", "golden")
+        self.assertEqual((golden / "USERLOG.DBF").read_bytes(),
+                         expected_output(tt.template_bytes(),
+                                         (golden / "USERLOG.BBS").read_bytes()))
+
 
 if __name__ == "__main__":
     unittest.main()
