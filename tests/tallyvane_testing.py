@@ -185,7 +185,7 @@ class _Drain(threading.Thread):
 
 def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
         terminal_modes=None, screen_on_terminal=False, stdin_from_terminal=True,
-        preexec=None, while_running=None, timeout=120):
+        stdin_data=None, preexec=None, while_running=None, timeout=120):
     """Runs the program once in a fresh directory and returns a Result.
 
     files: name -> bytes or a path to copy. read_only: names made mode 0444.
@@ -196,6 +196,7 @@ def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
       after that are `termios_before`. screen_on_terminal: stdout and stderr
       go to the terminal too, and `terminal_output` holds what was written.
       stdin_from_terminal=False gives the child /dev/null as stdin instead.
+    stdin_data: bytes for a stdin pipe (in place of /dev/null or the terminal).
     preexec(): runs in the child just before the program (resource limits).
     while_running(process, slave_fd, termios_before): called once the child
       has started (slave_fd and termios_before are None without a terminal).
@@ -233,15 +234,20 @@ def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
                 preexec()
 
         out = slave if screen_on_terminal else subprocess.PIPE
+        if stdin_data is not None:
+            stdin = subprocess.PIPE
+        elif terminal and stdin_from_terminal:
+            stdin = slave
+        else:
+            stdin = subprocess.DEVNULL
         try:
             process = subprocess.Popen(
                 [binary()], cwd=directory,
-                stdin=slave if terminal and stdin_from_terminal else subprocess.DEVNULL,
-                stdout=out, stderr=out, preexec_fn=child_setup)
+                stdin=stdin, stdout=out, stderr=out, preexec_fn=child_setup)
             try:
                 if while_running is not None:
                     while_running(process, slave, before)
-                stdout, stderr = process.communicate(timeout=timeout)
+                stdout, stderr = process.communicate(stdin_data, timeout=timeout)
             except BaseException:
                 process.kill()
                 process.wait()

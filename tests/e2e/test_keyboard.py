@@ -9,7 +9,7 @@ import time
 import unittest
 
 import tallyvane_testing as tt
-from expected_output import expected_record, header_with_count, user_records
+from expected_output import expected_output, expected_record, header_with_count, user_records
 
 ABORT = "Abort requested by user......"
 ESC, CTRL_C, ARROW_UP = b"\x1b", b"\x03", b"\x1b[A"
@@ -67,6 +67,14 @@ class TypedAheadKeys(unittest.TestCase):
         self.assertEqual(result.returncode, 9, result.describe())
         self.assertEqual(result.files["USERLOG.DBF"], aborted_output(log, 1))
         self.assertEqual(result.termios_after, result.termios_before)
+
+    def test_without_a_controlling_terminal_stdin_gives_no_keys(self):
+        log = tt.random_log(RECORDS, seed=44)
+        result = tt.run({"USERLOG.BBS": log, "UL_BLANK.DBF": tt.template_bytes()},
+                        stdin_data=ESC * 8)
+        self.assertEqual(result.returncode, 0, result.describe())
+        self.assertEqual(result.files["USERLOG.DBF"],
+                         expected_output(tt.template_bytes(), log))
 
     def test_esc_before_an_empty_log_is_never_read(self):
         result = tt.run({"USERLOG.BBS": b"", "UL_BLANK.DBF": tt.template_bytes()},
