@@ -97,7 +97,8 @@ void FinishSequence(KeyDecoder& d, std::uint8_t final_byte) {
   if (first != -2) {
     if (final_byte == '~') {
       if (d.sequence[kIntroducerIndex] == kCsiIntroducer) scan = ScanOf(kTildeKeys, first);
-    } else if (first <= 1) {
+    } else if (first <= 1 || d.sequence[kIntroducerIndex] == kSs3Introducer) {
+      // After SS3 a number can only be a modifier (old xterms: ESC O 2 P).
       scan = ScanOf(kLetterKeys, final_byte);
     }
   }

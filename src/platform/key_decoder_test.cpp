@@ -61,6 +61,7 @@ TEST(KeyDecoder, TerminalBytesBecomePcKeyCodes) {
       {"Ctrl-Del", "\x1b[3;5~", false, {0, 83}},
       {"F1 SS3", "\x1bOP", false, {0, 59}},
       {"F4 SS3", "\x1bOS", false, {0, 62}},
+      {"Shift-F1 old SS3", "\x1bO2P", false, {0, 59}},
       {"Shift-F1 CSI", "\x1b[1;2P", false, {0, 59}},
       {"F1 vt220", "\x1b[11~", false, {0, 59}},
       {"F5", "\x1b[15~", false, {0, 63}},
