@@ -122,6 +122,8 @@ void Present(bool now) {
   if (window_changed) {
     window_changed = 0;
     ReadWindowSize();
+    // Terminals reflow or crop what they show on a resize: paint it all anew.
+    drawn.valid = false;
     now = true;
   }
   if (!now && (frames_on_request_only ||

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix/posix_internal.h"
 #include "platform/test_seams.h"
 
 namespace platform {
@@ -108,6 +109,18 @@ TEST_F(PresenterTest, CursorShapeFromTheVideoBios) {
     EXPECT_EQ(written.find("\x1b[?25h") != std::string::npos, c.visible)
         << int(c.start) << "-" << int(c.end);
   }
+}
+
+TEST_F(PresenterTest, WindowChangeRepaintsEverythingAtTheNextStore) {
+  Start(true);
+  Store(1, 1, "kept", 0x07);
+  test_seams::DrawFrameNow();
+  written.clear();
+  posix::NoteWindowChanged();
+  EXPECT_EQ(written, "");  // nothing happens inside the signal handler
+  video.screen_stored();   // no frame is due, but a resized window cannot wait
+  EXPECT_NE(written.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(written.find("kept"), std::string::npos);
 }
 
 TEST_F(PresenterTest, GotoOutsideThePageIsIgnored) {
