@@ -128,3 +128,29 @@ def run(scenario, columns=th.SCREEN_COLUMNS, rows=th.SCREEN_ROWS,
         return outcome
     finally:
         workdir.cleanup()
+
+
+# A run long enough to be caught while it draws.
+LONG_RUN_RECORDS = 32767  # the largest count the record counter holds
+LONG_RUN_FIXTURE = "complete_32767"
+
+
+def title_shown(screen):
+    return any("Tallyvane, Version" in row for row in screen.text_rows())
+
+
+def start_long_run(test, columns, rows):
+    """Starts a run of many records and reads until its first frame shows."""
+    template = th.shipped_template()
+    if template is None:
+        test.fail("no shipped template at " + th.shipped_template_path())
+    workdir = th.WorkDir()
+    test.addCleanup(workdir.cleanup)
+    workdir.write(th.TEMPLATE_NAME, template)
+    workdir.write(th.INPUT_NAME, th.user_log(LONG_RUN_RECORDS))
+    session = th.TerminalSession(th.program_path(), workdir.path,
+                                 columns=columns, rows=rows)
+    test.addCleanup(session.close)
+    if not session.pump_until(title_shown):
+        test.fail("the run ended before its first frame was seen")
+    return session

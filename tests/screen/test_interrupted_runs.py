@@ -5,8 +5,8 @@ import os
 import signal
 import unittest
 
+import scenarios
 import terminal_harness as th
-from test_resize import start_long_run
 
 LAYOUT_ROWS = 11  # the title box and the top of the " Progress " box
 
@@ -20,8 +20,8 @@ class InterruptedRunTest(unittest.TestCase):
     def test_terminal_restored_after_a_signal(self):
         for signum, exit_code in CASES:
             with self.subTest(signal=signal.Signals(signum).name):
-                session = start_long_run(self, th.SCREEN_COLUMNS,
-                                         th.SCREEN_ROWS)
+                session = scenarios.start_long_run(
+                    self, th.SCREEN_COLUMNS, th.SCREEN_ROWS)
                 if not session.stop():
                     self.skipTest("the run ended before it could be stopped")
                 os.kill(session.pid, signum)  # delivered once it goes on
@@ -33,7 +33,7 @@ class InterruptedRunTest(unittest.TestCase):
                 screen = result.screen
                 self.assertEqual(th.terminal_state_problems(screen), [])
                 problems = th.picture_differences(
-                    screen, th.load_picture("complete_32767"),
+                    screen, th.load_picture(scenarios.LONG_RUN_FIXTURE),
                     rows=LAYOUT_ROWS)
                 self.assertEqual(problems, [], "\n" + "\n".join(problems))
 

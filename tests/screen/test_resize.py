@@ -3,34 +3,12 @@ terminal that lost its picture in the resize gets all of it back."""
 
 import unittest
 
+import scenarios
 import terminal_harness as th
-
-RECORDS = 32767  # the largest count the record counter holds
 
 # (window at the start, window after the resize)
 CASES = [((72, 22), (80, 25)),   # grown to the full picture
          ((80, 25), (60, 20))]   # shrunk: the end shows the last rows
-
-
-def title_shown(screen):
-    return any("Tallyvane, Version" in row for row in screen.text_rows())
-
-
-def start_long_run(test, columns, rows):
-    """A run of many records, stopped once its first frame is on screen."""
-    template = th.shipped_template()
-    if template is None:
-        test.fail("no shipped template at " + th.shipped_template_path())
-    workdir = th.WorkDir()
-    test.addCleanup(workdir.cleanup)
-    workdir.write(th.TEMPLATE_NAME, template)
-    workdir.write(th.INPUT_NAME, th.user_log(RECORDS))
-    session = th.TerminalSession(th.program_path(), workdir.path,
-                                 columns=columns, rows=rows)
-    test.addCleanup(session.close)
-    if not session.pump_until(title_shown):
-        test.fail("the run ended before its first frame was seen")
-    return session
 
 
 class ResizeTest(unittest.TestCase):
@@ -38,10 +16,10 @@ class ResizeTest(unittest.TestCase):
     def test_resized_window_gets_the_whole_picture_back(self):
         for start, end in CASES:
             with self.subTest(start=start, end=end):
-                session = start_long_run(self, *start)
+                session = scenarios.start_long_run(self, *start)
                 if not session.stop():
-                    self.skipTest("the run of %d records ended before it "
-                                  "could be stopped" % RECORDS)
+                    self.skipTest("the long run ended before it could be "
+                                  "stopped")
                 self.assertTrue(session.screen.cursor.hidden,
                                 "cursor shown while the run draws")
                 session.resize(*end)
@@ -53,7 +31,7 @@ class ResizeTest(unittest.TestCase):
                 first_row = max(1, th.CURSOR_ROW - rows + 1)
                 self.assertEqual(result.exit_code, 0)
                 problems = th.picture_differences(
-                    result.screen, th.load_picture("complete_32767"),
+                    result.screen, th.load_picture(scenarios.LONG_RUN_FIXTURE),
                     first_row=first_row)
                 self.assertEqual(problems, [], "\n" + "\n".join(problems))
                 self.assertEqual((result.screen.cursor.x + 1,
