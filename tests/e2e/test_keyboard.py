@@ -124,6 +124,7 @@ class TerminalRestored(unittest.TestCase):
             ("SIGINT", large, b"", signal_once_raw(signal.SIGINT), 255),
             ("SIGTERM", large, b"", signal_once_raw(signal.SIGTERM), -signal.SIGTERM),
             ("SIGHUP", large, b"", signal_once_raw(signal.SIGHUP), -signal.SIGHUP),
+            ("SIGQUIT", large, b"", signal_once_raw(signal.SIGQUIT), -signal.SIGQUIT),
         ]
         for label, files, keys, while_running, code in cases:
             with self.subTest(label):

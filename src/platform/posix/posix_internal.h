@@ -38,7 +38,7 @@ void FinishScreen();
 // partial writes; gives up quietly when the descriptor fails.
 void WriteAll(int descriptor, const char* bytes, std::size_t count);
 
-// Signal handling for the run: SIGINT as the break, SIGTERM and SIGHUP
+// Signal handling for the run: SIGINT as the break, SIGTERM, SIGHUP and SIGQUIT
 // restoring the terminal before they end the process, SIGWINCH noted.
 void StartSignals();
 // SIGPIPE and SIGXFSZ ignored, so that a closed pipe or a file-size limit

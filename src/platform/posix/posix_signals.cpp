@@ -10,7 +10,7 @@ namespace {
 // left half written, so the resets that follow are read as such.
 constexpr char kSignalRestore[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h";
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Only async-signal-safe calls from here on down to the handlers.
 void RestoreTerminalFromSignal() {
@@ -64,6 +64,9 @@ void StartSignals() {
   Install(SIGINT, OnBreak, 0);
   Install(SIGTERM, OnTermination, 0);
   Install(SIGHUP, OnTermination, 0);
+  // With signal keys off, Ctrl-\ no longer sends it, but `kill -QUIT` still
+  // can: the terminal must not be left raw with its cursor hidden.
+  Install(SIGQUIT, OnTermination, 0);
   Install(SIGWINCH, OnWindowChange, SA_RESTART);
 }
 
