@@ -35,6 +35,10 @@ void FinishScreenNow();
 // Back to the real stdout; the presenter is stopped until the next start.
 void StopScreenUnderTest();
 
+// Queues the bytes as if typed on the keyboard before the next poll; a
+// trailing lone ESC counts as the Esc key, as if its wait had run out.
+void TypeKeys(const char* bytes, std::size_t count);
+
 // The platform's own video table, whatever entries of Video() tests have
 // replaced since.
 const VideoHardware& PlatformVideo();

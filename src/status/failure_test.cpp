@@ -14,6 +14,7 @@
 #include "conversion/output_file.h"
 #include "conversion/run_state.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "textui/screen.h"
 
 namespace tallyvane {
@@ -235,6 +236,43 @@ TEST_F(FailureTest, IoFailureWordsEveryCodeOfTheTable) {
 // does not have; tests/e2e/test_keyboard.py types them through a
 // pseudo-terminal. Here only the poll: with no key waiting it neither blocks
 // nor stops nor draws.
+TEST_F(FailureTest, AbortCheckStopsOnEscOrCtrlCAndConsumesOneKeyPerCheck) {
+  const std::string stopped = ExpectedReport("Abort requested by user......");
+  struct Case {
+    const char* label;
+    std::string typed;
+    int checks_survived;  // checks that return before the one that stops; -1: none stops
+  };
+  const Case cases[] = {
+      {"Esc", "\x1b", 0},
+      {"Ctrl-C", "\x03", 0},
+      {"Esc behind two other keys", "xy\x1b", 2},
+      {"an arrow key is two codes, neither stops", "\x1b[A", -1},
+      {"F12 then Esc", "\x1b[24~\x1b", 2},
+      // NUL is Ctrl-2, the pair 0, 3: its second code is judged on its own.
+      {"a pair whose second code is 3", std::string(1, '\0'), 1},
+      {"ordinary keys only", "q\r ", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto checks = [&c] {
+      platform::test_seams::TypeKeys(c.typed.data(), c.typed.size());
+      // Where nothing stops, more checks than there are codes.
+      const int survive =
+          c.checks_survived < 0 ? 2 * static_cast<int>(c.typed.size()) : c.checks_survived;
+      for (int i = 0; i < survive; ++i) AbortCheck();
+      std::fprintf(stderr, "SURVIVED\n");
+      AbortCheck();
+      std::exit(c.checks_survived < 0 ? 0 : 100);  // the last check should not return
+    };
+    if (c.checks_survived < 0) {
+      EXPECT_EXIT(checks(), ::testing::ExitedWithCode(0), "SURVIVED");
+    } else {
+      EXPECT_EXIT(checks(), ::testing::ExitedWithCode(9), "SURVIVED\n" + stopped);
+    }
+  }
+}
+
 TEST_F(FailureTest, AbortCheckReturnsAtOnceWhenNoKeyIsWaiting) {
   for (int i = 0; i < 3; ++i) AbortCheck();
   for (int i = 0; i < platform::kScreenPageBytes; i += 2) {

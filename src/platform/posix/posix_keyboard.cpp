@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/system_error.h"
+#include "platform/test_seams.h"
 
 namespace platform {
 namespace {
@@ -117,5 +118,14 @@ std::uint8_t ReadKey() {
   }
   return TakeKey(keys);
 }
+
+namespace test_seams {
+
+void TypeKeys(const char* bytes, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) FeedKeyByte(keys, static_cast<std::uint8_t>(bytes[i]));
+  if (EscapeIsPending(keys)) ResolveLoneEscape(keys);
+}
+
+}  // namespace test_seams
 
 }  // namespace platform
