@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "conversion/run.h"
 #include "conversion/run_state.h"
 #include "platform/platform.h"
 
 namespace tallyvane {
+
+// Heap allocations counted while `count_allocations` is set (see the global
+// operator new below): the record loop must make none.
+bool count_allocations = false;
+long allocations = 0;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -333,6 +341,34 @@ TEST_F(WholeRecord, RecordsAreIndependent) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(DbfRecord), kDbfRecordSize), zero_alone);
 }
 
+TEST_F(WholeRecord, TheRecordLoopAllocatesNothing) {
+  std::string log;
+  for (int record = 0; record < 64; ++record) {
+    for (std::size_t i = 0; i < kUserRecordSize; ++i) {
+      log += static_cast<char>((record * 131 + i * 7) % 256);
+    }
+  }
+  std::ofstream(dir_ / "IN.BBS", std::ios::binary) << log;
+  platform::OpenExisting(InputFile, "IN.BBS", kUserRecordSize);
+  ASSERT_EQ(platform::TakeFileResult(), 0);
+  InputName = "IN.BBS";
+
+  allocations = 0;
+  count_allocations = true;
+  while (!platform::AtEndOfFile(InputFile)) {
+    ReadUserRecord();
+    DecodeUserRecord();
+    EncodeUserRecord();
+  }
+  count_allocations = false;
+
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(OutputBytes().size(), 64 * kDbfRecordSize);
+  platform::Close(InputFile);
+  platform::TakeFileResult();
+  RecordsWritten = 0;
+}
+
 TEST_F(WholeRecord, EachRecordIsOneWriteAndCountedPast32767) {
   RecordsWritten = 32767;
   Convert(0x00);
@@ -350,3 +386,19 @@ TEST_F(WholeRecord, EachRecordIsOneWriteAndCountedPast32767) {
 
 }  // namespace
 }  // namespace tallyvane
+
+void* operator new(std::size_t size) {
+  if (tallyvane::count_allocations) ++tallyvane::allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  std::abort();
+}
+// g++ cannot see that the operator new above is what hands these pointers out.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
