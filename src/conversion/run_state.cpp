@@ -1,7 +1,5 @@
 #include "conversion/run_state.h"
 
-#include <cstring>
-
 namespace tallyvane {
 
 BoundedText<kFileNameLength> InputName;
@@ -19,11 +17,5 @@ platform::BlockFile OutputFile;
 std::uint8_t UserRecord[kUserRecordSize];
 std::uint8_t DbfRecord[kDbfRecordSize];
 BoundedText<kWorkTextLength> WorkText;
-
-CFileName AsCString(const BoundedText<kFileNameLength>& name) {
-  CFileName result = {};
-  std::memcpy(result.chars, name.data(), name.size());
-  return result;
-}
 
 }  // namespace tallyvane

@@ -42,13 +42,6 @@ extern std::uint8_t DbfRecord[kDbfRecordSize];
 // The tokenizer's source, later the failure message.
 extern BoundedText<kWorkTextLength> WorkText;
 
-// A file name as the NUL-terminated string the platform takes. A name may
-// fill all 12 characters, so the text itself cannot be passed.
-struct CFileName {
-  char chars[kFileNameLength + 1];
-};
-CFileName AsCString(const BoundedText<kFileNameLength>& name);
-
 }  // namespace tallyvane
 
 #endif  // TALLYVANE_CONVERSION_RUN_STATE_H_

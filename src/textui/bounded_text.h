@@ -98,6 +98,21 @@ class BoundedText {
 // The widest text the helpers take and give.
 using Text255 = BoundedText<kMaxTextLength>;
 
+// A text with a NUL behind it, for the platform calls that take names as C
+// strings. A full text has no room for the NUL in its own storage.
+template <std::size_t N>
+struct CString {
+  char chars[N + 1];
+};
+
+template <std::size_t N>
+CString<N> AsCString(const BoundedText<N>& text) {
+  CString<N> c;
+  std::memcpy(c.chars, text.data(), text.size());
+  c.chars[text.size()] = '\0';
+  return c;
+}
+
 }  // namespace tallyvane
 
 #endif  // TALLYVANE_TEXTUI_BOUNDED_TEXT_H_

@@ -47,6 +47,13 @@ TEST(BoundedText, DropFrontAndKeepFront) {
   EXPECT_TRUE(t.empty());
 }
 
+TEST(BoundedText, AsCStringEndsEvenAFullTextWithNul) {
+  const BoundedText<12> full("UL_BLANK.DBF");
+  ASSERT_EQ(full.size(), 12u);
+  EXPECT_STREQ(AsCString(full).chars, "UL_BLANK.DBF");
+  EXPECT_STREQ(AsCString(BoundedText<12>()).chars, "");
+}
+
 TEST(BoundedText, FullCapacityOf255) {
   Text255 t;
   for (int i = 0; i < 300; ++i) t.Append('x');

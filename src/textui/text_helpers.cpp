@@ -1,7 +1,6 @@
 #include "textui/text_helpers.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "platform/platform.h"
 
@@ -13,18 +12,6 @@ namespace {
 constexpr std::uint16_t kByteRecordSize = 1;
 // The longest decimal text of a 64-bit value: the minus sign and 19 digits.
 constexpr std::size_t kMaxDecimalDigits = 20;
-
-// The platform takes names as C strings; a text may be 255 characters long.
-struct CName {
-  char chars[kMaxTextLength + 1];
-};
-
-CName ToCName(const Text255& name) {
-  CName c;
-  std::memcpy(c.chars, name.data(), name.size());
-  c.chars[name.size()] = '\0';
-  return c;
-}
 
 // `size` copies of `fill`; the justifiers copy the text over part of it.
 Text255 FillText(std::uint8_t size, char fill) {
@@ -71,12 +58,12 @@ BoundedText<20> IntToText(std::int64_t value) {
 }
 
 bool FileExists(const Text255& name) {
-  const CName c = ToCName(name);
+  const auto c = AsCString(name);
   return platform::FindFirstEntry(c.chars);
 }
 
 std::int64_t FileSizeOf(const Text255& name) {
-  const CName c = ToCName(name);
+  const auto c = AsCString(name);
   // A handle of our own, so that a caller's open handle of the same file
   // keeps its position.
   platform::BlockFile file;
