@@ -71,6 +71,20 @@ TEST_F(Template, GeneratorRebuildsTheShippedFileAndItsChecksum) {
   EXPECT_EQ(ExpectedTemplateChecksum, sum);
 }
 
+// The README's field table is what users read the table by: it must be the
+// generator's, row for row.
+TEST_F(Template, ReadmeListsTheGeneratorsFieldTable) {
+  const std::string command =
+      std::string(TALLYVANE_MAKE_TEMPLATE) + " --field-table > " + (dir_ / "table.md").string();
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string generated = ReadAll(dir_ / "table.md");
+  const std::string readme = ReadAll(fs::path(TALLYVANE_SOURCE_DIR) / "README.md");
+  const std::size_t begins = readme.find(generated.substr(0, generated.find('\n')));
+  ASSERT_NE(begins, std::string::npos) << "README.md has no field table";
+  EXPECT_EQ(readme.substr(begins, generated.size()), generated)
+      << "README.md's field table is out of date: paste make_template --field-table";
+}
+
 TEST(TemplateHeader, DescribesTheFieldTable) {
   const std::string t = ReadAll(kShippedTemplate);
   ASSERT_EQ(t.size(), static_cast<std::size_t>(kTemplateFileSize));
