@@ -15,6 +15,7 @@
 #include "conversion/run.h"
 #include "conversion/run_state.h"
 #include "platform/platform.h"
+#include "scratch_directory.h"
 
 namespace tallyvane {
 
@@ -145,21 +146,12 @@ TEST(FieldTable, ReadsEveryByteUpTo442ExceptTheUnusedOnes) {
 class WholeRecord : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           ("tallyvane_field_map_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     platform::CreateOrTruncate(OutputFile, "OUT.DBF", 1);
     ASSERT_EQ(platform::TakeFileResult(), 0);
   }
   void TearDown() override {
     platform::Close(OutputFile);
     platform::TakeFileResult();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
   }
 
   static void Convert(std::uint8_t fill, std::vector<std::pair<std::size_t, std::string>> patches = {}) {
@@ -180,7 +172,8 @@ class WholeRecord : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  fs::path old_dir_, dir_;
+  test_support::ScratchDirectory scratch_{"field_map"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 struct FieldExpectation {

@@ -12,6 +12,7 @@
 #include "conversion/field_map.h"
 #include "conversion/run_state.h"
 #include "platform/platform.h"
+#include "scratch_directory.h"
 
 namespace tallyvane {
 namespace {
@@ -38,20 +39,8 @@ unsigned Word(const std::string& bytes, std::size_t i) { return At(bytes, i) | A
 
 class ScratchDir : public ::testing::Test {
  protected:
-  void SetUp() override {
-    old_dir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           (std::string("tallyvane_output_file_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
-  }
-  void TearDown() override {
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
-  }
-  fs::path old_dir_, dir_;
+  test_support::ScratchDirectory scratch_{"output_file"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 using Template = ScratchDir;

@@ -10,6 +10,7 @@
 
 #include "conversion/run_state.h"
 #include "platform/platform.h"
+#include "scratch_directory.h"
 
 namespace tallyvane {
 namespace {
@@ -19,21 +20,11 @@ namespace fs = std::filesystem;
 class CountUsersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    dir_ = fs::temp_directory_path() /
-           (std::string("tallyvane_run_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
     InputName = "USERLOG.BBS";
   }
   void TearDown() override {
     platform::Close(InputFile);
     platform::TakeFileResult();
-    fs::current_path(old_dir_);
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
   }
   // A log of `size` bytes; sparse, so that huge sizes cost no disk.
   void MakeLog(std::uintmax_t size) {
@@ -42,7 +33,8 @@ class CountUsersTest : public ::testing::Test {
     fs::resize_file(dir_ / "USERLOG.BBS", size, error);
     ASSERT_FALSE(error) << "cannot make a log of " << size << " bytes: " << error.message();
   }
-  fs::path old_dir_, dir_;
+  test_support::ScratchDirectory scratch_{"run"};
+  const fs::path& dir_ = scratch_.path();
 };
 
 TEST_F(CountUsersTest, CountsWholeRecords) {

@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
-#include <system_error>
 
 #include "conversion/output_file.h"
 #include "conversion/run_state.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
+#include "scratch_directory.h"
 #include "textui/screen.h"
 
 namespace tallyvane {
@@ -148,13 +146,7 @@ TEST_F(FailureTest, FatalStopDoesNotClearTheRowFirst) {
 // Closing needs files the platform really opened, so this case runs in a
 // directory of its own.
 TEST_F(FailureTest, FatalStopClosesTheThreeFilesAndIgnoresCloseFailures) {
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::random_device random;
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("tv_failure_" + std::to_string(random()) + "_" + std::to_string(random()));
-  std::filesystem::create_directory(dir);
-  std::filesystem::current_path(dir);
+  const test_support::ScratchDirectory scratch("failure");
   for (const char* name : {"UL_BLANK.DBF", "USERLOG.DBF", "USERLOG.BBS"}) {
     std::ofstream(name) << "x";
   }
@@ -184,10 +176,6 @@ TEST_F(FailureTest, FatalStopClosesTheThreeFilesAndIgnoresCloseFailures) {
       },
       ::testing::ExitedWithCode(1),
       Literal("ROW20[            << ERROR >> Unable to find file \"USERLOG.BBS\""));
-
-  std::filesystem::current_path(previous);
-  std::error_code ignored;
-  std::filesystem::remove_all(dir, ignored);
 }
 
 TEST_F(FailureTest, IoFailureWordsEveryCodeOfTheTable) {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <random>
 #include <string>
 #include <system_error>
 
 #include "platform/platform.h"
+#include "scratch_directory.h"
 
 namespace tallyvane {
 namespace {
@@ -84,29 +84,12 @@ TEST(TextHelpers, IntToTextGivesShortestDecimal) {
 // names up in the current directory.
 class FileHelpersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    // A random name: the same test may run at once from another build.
-    std::random_device random;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tv_helpers_" + std::to_string(random()) + "_" + std::to_string(random()));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directory(dir_);
-    std::filesystem::current_path(dir_);
-    platform::TakeFileResult();
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(dir_ / "RDONLY.TXT", std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
+  void SetUp() override { platform::TakeFileResult(); }
   static void Write(const char* name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
 
-  std::filesystem::path previous_;
-  std::filesystem::path dir_;
+  test_support::ScratchDirectory scratch_{"helpers"};
 };
 
 TEST_F(FileHelpersTest, FileExistsForEveryKindOfEntry) {

@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "platform/platform.h"
+#include "scratch_directory.h"
 
 namespace platform {
 namespace {
@@ -19,19 +19,7 @@ namespace {
 // Each test runs in a fresh, empty current directory, as the program does.
 class PosixFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tallyvane-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    directory_ = pattern;
-    ASSERT_NE(getcwd(previous_, sizeof(previous_)), nullptr);
-    ASSERT_EQ(chdir(directory_.c_str()), 0);
-    TakeFileResult();
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(previous_), 0);
-    const std::string remove = "rm -rf '" + directory_ + "'";
-    ASSERT_EQ(std::system(remove.c_str()), 0);
-  }
+  void SetUp() override { TakeFileResult(); }
 
   static void WriteFile(const char* name, const std::string& content) {
     std::ofstream(name, std::ios::binary) << content;
@@ -45,8 +33,7 @@ class PosixFilesTest : public ::testing::Test {
     return lstat(name, &status) == 0;
   }
 
-  std::string directory_;
-  char previous_[4096];
+  tallyvane::test_support::ScratchDirectory scratch_{"files"};
 };
 
 TEST_F(PosixFilesTest, RecordsGoOutAndComeBackWhole) {
