@@ -93,9 +93,9 @@ BoundedText<kDateTextLength> DateText(std::size_t offset) {
 }
 
 void PutField(std::size_t start, std::uint8_t width, const Text255& text) {
-  Text255 cut = text;
-  cut.KeepFront(kMaxFieldWidth);
-  const Text255 padded = LeftJustify(cut, kMaxFieldWidth, kFieldFill);
+  // LeftJustify both cuts a longer text to its first 64 characters and fills
+  // a shorter one.
+  const Text255 padded = LeftJustify(text, kMaxFieldWidth, kFieldFill);
   std::memcpy(DbfRecord + start, padded.data(), width);
 }
 
