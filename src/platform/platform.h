@@ -121,6 +121,15 @@ inline constexpr int kScreenPageBytes = kScreenColumns * kScreenRows * kBytesPer
 inline constexpr std::uint16_t kMonochromeSegment = 0xB000;  // mode 7
 inline constexpr std::uint16_t kColorSegment = 0xB800;       // every other mode
 
+// The video BIOS services the toolkit calls (AH), and the BL values of the
+// alternate-select questions.
+inline constexpr std::uint8_t kBiosSetCursorShape = 0x01;      // CH start line, CL end line
+inline constexpr std::uint8_t kBiosReadMode = 0x0F;            // mode in AL
+inline constexpr std::uint8_t kBiosDisplayCombination = 0x1C;  // save/restore state: a VGA echoes 1Ch in AL
+inline constexpr std::uint8_t kBiosAlternateSelect = 0x12;     // a VGA echoes 12h in AL
+inline constexpr std::uint8_t kAlternateVgaQuestion = 0x32;
+inline constexpr std::uint8_t kAlternateEgaInformation = 0x10;  // an EGA changes CX
+
 // The registers of a BIOS or driver call, in and out.
 struct Registers {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;

@@ -20,13 +20,13 @@ constexpr std::uint8_t kStatusDisplayDisabled = 0x01;  // bit 0: a retrace is un
 constexpr std::uint8_t kStatusVerticalRetrace = 0x08;  // bit 3: the vertical retrace
 
 // Video BIOS services and the values the adapter questions use.
-constexpr std::uint8_t kBiosSetCursorShape = 0x01;
-constexpr std::uint8_t kBiosReadMode = 0x0F;
-constexpr std::uint8_t kBiosDisplayCombination = 0x1C;  // a VGA echoes 1Ch in AL
+using platform::kAlternateEgaInformation;
+using platform::kAlternateVgaQuestion;
+using platform::kBiosAlternateSelect;
+using platform::kBiosDisplayCombination;
+using platform::kBiosReadMode;
+using platform::kBiosSetCursorShape;
 constexpr std::uint16_t kDisplayCombinationCx = 0x0007;
-constexpr std::uint8_t kBiosAlternateSelect = 0x12;  // a VGA echoes 12h in AL
-constexpr std::uint8_t kVgaQuestionBl = 0x32;
-constexpr std::uint8_t kEgaInfoBl = 0x10;  // an EGA changes CX
 constexpr std::uint16_t kEgaInfoUnchangedCx = 0xFFFF;
 constexpr std::uint8_t kMonochromeMode = 7;
 
@@ -88,12 +88,12 @@ bool IsEgaOrVga() {
 
   platform::Registers vga;
   vga.set_al(0x00);
-  vga.set_bl(kVgaQuestionBl);
+  vga.set_bl(kAlternateVgaQuestion);
   CallBios(kBiosAlternateSelect, vga);
   if (vga.al() == kBiosAlternateSelect) return true;
 
   platform::Registers ega;
-  ega.set_bl(kEgaInfoBl);
+  ega.set_bl(kAlternateEgaInformation);
   ega.cx = kEgaInfoUnchangedCx;
   CallBios(kBiosAlternateSelect, ega);
   return ega.cx != kEgaInfoUnchangedCx;

@@ -28,14 +28,7 @@ constexpr int kOutputWaitMilliseconds = 100;
 constexpr const char kEndOfRun[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 
 // Video BIOS services and the answers of a VGA in mode 3.
-constexpr std::uint8_t kBiosSetCursorShape = 0x01;
 constexpr std::uint8_t kBiosSetCursorPosition = 0x02;
-constexpr std::uint8_t kBiosReadMode = 0x0F;
-constexpr std::uint8_t kBiosDisplayCombination =
-    0x1C;  // really "save/restore state"; a VGA knows it
-constexpr std::uint8_t kBiosAlternateSelect = 0x12;
-constexpr std::uint8_t kAlternateVgaQuestion = 0x32;
-constexpr std::uint8_t kAlternateEgaInformation = 0x10;
 constexpr std::uint8_t kColourTextMode = 3;
 constexpr std::uint8_t kTextColumns = 80;
 constexpr std::uint16_t kEgaInformation = 0x0003;  // colour, 256 KiB
