@@ -4,7 +4,9 @@ namespace platform {
 namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
-constexpr std::uint8_t kDel = 0x7F;  // what most terminals send for Backspace
+constexpr std::uint8_t kDel = 0x7F;        // what most terminals send for Backspace
+constexpr std::uint8_t kBackspace = 0x08;  // what the others send
+constexpr std::uint8_t kSpace = 0x20;
 constexpr std::uint8_t kCsiIntroducer = '[';
 constexpr std::uint8_t kSs3Introducer = 'O';
 constexpr std::uint8_t kLinuxFunctionKey = '[';  // ESC [ [ A .. E: the Linux console's F1-F5
@@ -62,6 +64,51 @@ constexpr KeyRow kTildeKeys[] = {
     {20, kScanF1 + 8},   {21, kScanF1 + 9},    {23, kScanF11},       {24, kScanF12},
 };
 // clang-format on
+
+// The Alt keys, by what the key sends alone and with Shift (US layout): the
+// PC's Alt takes no notice of Shift, so Alt+! is Alt+1. Letters, digits,
+// minus and equals have their own scan codes; the other punctuation keys,
+// Enter and Backspace give their key's scan code with Alt. '[' and 'O'
+// never get here: after ESC they start an escape sequence. Alt+Space has
+// a character on the PC: the space.
+struct AltRow {
+  std::uint8_t alone, shifted;
+  std::uint8_t scan;
+};
+
+// clang-format off
+constexpr AltRow kAltKeys[] = {
+    {'q', 'Q', 16}, {'w', 'W', 17}, {'e', 'E', 18}, {'r', 'R', 19}, {'t', 'T', 20},
+    {'y', 'Y', 21}, {'u', 'U', 22}, {'i', 'I', 23}, {'o', 'O', 24}, {'p', 'P', 25},
+    {'a', 'A', 30}, {'s', 'S', 31}, {'d', 'D', 32}, {'f', 'F', 33}, {'g', 'G', 34},
+    {'h', 'H', 35}, {'j', 'J', 36}, {'k', 'K', 37}, {'l', 'L', 38},
+    {'z', 'Z', 44}, {'x', 'X', 45}, {'c', 'C', 46}, {'v', 'V', 47}, {'b', 'B', 48},
+    {'n', 'N', 49}, {'m', 'M', 50},
+    {'1', '!', 120}, {'2', '@', 121}, {'3', '#', 122}, {'4', '$', 123}, {'5', '%', 124},
+    {'6', '^', 125}, {'7', '&', 126}, {'8', '*', 127}, {'9', '(', 128}, {'0', ')', 129},
+    {'-', '_', 130}, {'=', '+', 131},
+    {'[', '{', 26},  {']', '}', 27},  {';', ':', 39},  {'\'', '"', 40}, {'`', '~', 41},
+    {'\\', '|', 43}, {',', '<', 51},  {'.', '>', 52},  {'/', '?', 53},
+    {'\r', '\n', kScanAltEnter},  // LF: Enter typed while the terminal still made CR LF
+    {kDel, kBackspace, kScanAltBackspace},
+};
+// clang-format on
+
+// ESC then `byte`: pushes the Alt key it makes and answers true, or pushes
+// nothing and answers false.
+bool PushAltKey(KeyDecoder& d, std::uint8_t byte) {
+  if (byte == kSpace) {
+    Push(d, kSpace);
+    return true;
+  }
+  for (const AltRow& row : kAltKeys) {
+    if (row.alone == byte || row.shifted == byte) {
+      PushExtended(d, row.scan);
+      return true;
+    }
+  }
+  return false;
+}
 
 template <std::size_t N>
 std::uint8_t ScanOf(const KeyRow (&table)[N], int name) {
@@ -135,9 +182,10 @@ void FeedKeyByte(KeyDecoder& d, std::uint8_t byte) {
       Keep(d, byte);
       return;
     }
+    d.sequence_length = 0;
+    if (PushAltKey(d, byte)) return;
     // ESC then anything else: the Esc key, then that byte on its own.
     Push(d, kKeyEscape);
-    d.sequence_length = 0;
     FeedKeyByte(d, byte);
     return;
   }
@@ -184,5 +232,25 @@ std::uint8_t TakeKey(KeyDecoder& d) {
 }
 
 std::size_t KeyRoom(const KeyDecoder& d) { return kKeyQueueSize - d.queue_count; }
+
+std::size_t ByteRoom(const KeyDecoder& d) {
+  // A byte gives at most two codes now (NUL: 0, 3; a key's final byte or an
+  // Alt key: 0 and the scan code), or three when it turns a pending ESC into
+  // the Esc key (ESC NUL: 27, 0, 3). So one code is kept back for a pending
+  // ESC, which also covers the Esc key that a pending ESC left by the last
+  // byte gives when its wait runs out.
+  std::size_t room = KeyRoom(d);
+  if (EscapeIsPending(d)) {
+    if (room == 0) return 0;
+    --room;
+  }
+  return room / 2;
+}
+
+std::size_t FeedKeyBytes(KeyDecoder& d, const std::uint8_t* bytes, std::size_t count) {
+  std::size_t taken = 0;
+  while (taken < count && ByteRoom(d) > 0) FeedKeyByte(d, bytes[taken++]);
+  return taken;
+}
 
 }  // namespace platform

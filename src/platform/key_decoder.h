@@ -1,15 +1,21 @@
 // Turns the bytes a terminal sends for key presses into the key codes of a
 // PC keyboard: a character key gives its code, a key without a character
-// (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12) gives 0 followed by
-// its scan code.
+// (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12, the Alt keys) gives 0
+// followed by its scan code.
 //
 // Terminals send those keys as escape sequences: CSI (ESC [ ...), with or
 // without modifier parameters (ESC [1;5A), the ESC [n~ forms, SS3 (ESC O P)
 // and the Linux console's ESC [[A. An escape sequence that names no known
-// key is swallowed whole. ESC followed by an ordinary character is the Esc
-// key, then that character. Whether a lone ESC is the Esc key or the start of
-// a sequence still on its way cannot be told from the bytes alone: the
-// caller waits a moment and then calls ResolveLoneEscape.
+// key is swallowed whole.
+//
+// Alt and a key arrive as ESC followed at once by what the key sends alone.
+// ESC and a printable character, Enter or Backspace is that Alt key, which
+// on the PC is a key without a character: 0 and the Alt key's scan code. ESC
+// followed by any other byte is the Esc key, then that byte. ESC [ and ESC O
+// always start a sequence, so Alt+[ and Alt+Shift+O cannot be told from one.
+// Whether a lone ESC is the Esc key or the start of an Alt key or a sequence
+// still on its way cannot be told from the bytes alone: the caller waits a
+// moment and then calls ResolveLoneEscape.
 //
 // No allocation: the decoder is a fixed record the caller owns.
 #ifndef TALLYVANE_PLATFORM_KEY_DECODER_H_
@@ -28,7 +34,9 @@ inline constexpr std::uint8_t kKeyEscape = 27;
 
 // Second codes (scan codes) of the keys without a character.
 inline constexpr std::uint8_t kScanCtrl2 = 3;  // Ctrl-2 / Ctrl-@, the terminal's NUL
+inline constexpr std::uint8_t kScanAltBackspace = 14;
 inline constexpr std::uint8_t kScanShiftTab = 15;
+inline constexpr std::uint8_t kScanAltEnter = 28;
 inline constexpr std::uint8_t kScanF1 = 59;  // F1 to F10 are 59 to 68
 inline constexpr std::uint8_t kScanHome = 71;
 inline constexpr std::uint8_t kScanUp = 72;
@@ -57,8 +65,16 @@ struct KeyDecoder {
 };
 
 // Takes one byte from the terminal. Codes beyond the queue's room are lost;
-// callers feed no more bytes than KeyRoom() / 2.
+// callers feed no more bytes than ByteRoom() allows, or use FeedKeyBytes.
 void FeedKeyByte(KeyDecoder& decoder, std::uint8_t byte);
+
+// How many more bytes may be fed now without losing a code, whatever they
+// decode to.
+std::size_t ByteRoom(const KeyDecoder& decoder);
+
+// Feeds bytes while ByteRoom allows; returns how many were taken (the rest
+// stay with the caller).
+std::size_t FeedKeyBytes(KeyDecoder& decoder, const std::uint8_t* bytes, std::size_t count);
 
 // True when the last byte fed was an ESC that nothing has followed yet.
 bool EscapeIsPending(const KeyDecoder& decoder);

@@ -105,7 +105,8 @@ void GotoXY(std::uint8_t column, std::uint8_t row);
 bool KeyPressed();
 
 // The next key code: the character code, or 0 followed by a scan code for a
-// key without one (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12).
+// key without one (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12, Alt
+// with a letter, digit, Enter and the like).
 // REQUIRES: KeyPressed() answered true.
 std::uint8_t ReadKey();
 

@@ -23,6 +23,12 @@ def aborted_output(log, written):
         expected_record(r) for r in records[:written])
 
 
+def raw_enter(attrs):
+    """Raw input modes in which Enter stays CR, as while the program runs."""
+    tt.raw_input_modes(attrs)
+    attrs[0] &= ~termios.ICRNL
+
+
 class TypedAheadKeys(unittest.TestCase):
     # (label, keys waiting before the start, terminal modes, exit, records written)
     # Two checks per record: before decoding and before encoding it.
@@ -39,6 +45,13 @@ class TypedAheadKeys(unittest.TestCase):
         ("F1 is two codes", b"\x1bOP" + ESC, tt.raw_input_modes, 9, 1),
         ("Del is two codes", b"\x1b[3~" + ESC, tt.raw_input_modes, 9, 1),
         ("F12 is two codes", b"\x1b[24~" + ESC, tt.raw_input_modes, 9, 1),
+        # Alt and a key arrive as ESC and the key: the PC's Alt keys, 0 and a
+        # scan code, never an abort.
+        ("Alt+x is two codes", b"\x1bx" + ESC, tt.raw_input_modes, 9, 1),
+        ("Alt+1 is two codes", b"\x1b1" + ESC, tt.raw_input_modes, 9, 1),
+        ("Alt+Enter is two codes", b"\x1b\r" + ESC, raw_enter, 9, 1),
+        ("Alt+Enter typed as Esc LF", b"\x1b\r" + ESC, tt.raw_input_modes, 9, 1),
+        ("Alt keys alone", b"\x1bx\x1bQ", tt.raw_input_modes, 0, RECORDS),
         ("x, y, Esc typed into a line-mode terminal", b"xy" + ESC, None, 9, 1),
     ]
 

@@ -31,14 +31,16 @@ volatile sig_atomic_t mode_changed = 0;  // read by the signal handlers
 KeyDecoder keys;
 
 void ReadWaitingBytes() {
-  std::size_t room = KeyRoom(keys) / 2;  // a byte decodes to at most two codes
+  // No more than the decoder can take, whatever the bytes decode to: a byte
+  // read and not taken would be lost, one left in the terminal is not.
+  std::size_t room = ByteRoom(keys);
   if (room > kReadChunk) room = kReadChunk;
   if (tty < 0 || room == 0) return;
   std::uint8_t bytes[kReadChunk];
   for (;;) {
     const ssize_t n = read(tty, bytes, room);
     if (n < 0 && posix::LastSystemError() == EINTR) continue;
-    for (ssize_t i = 0; i < n; ++i) FeedKeyByte(keys, bytes[i]);
+    if (n > 0) FeedKeyBytes(keys, bytes, static_cast<std::size_t>(n));
     return;
   }
 }
