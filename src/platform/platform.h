@@ -47,8 +47,9 @@ std::uint8_t TakeFileResult();
 // Names are bare file names in the current directory, looked up without
 // regard to case (an exact match first), as DOS does.
 
-// Opens an existing file for reading and writing. A file whose permission
-// bits grant no write access is refused with 5 for every user.
+// Opens an existing file for reading only, so that a file on read-only
+// media, or one that grants no write access, is read all the same. Nothing
+// can be written through it. A directory is refused with 5.
 void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size);
 
 // Creates the file, or truncates the existing one of that name (any case).

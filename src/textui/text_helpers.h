@@ -31,7 +31,7 @@ BoundedText<20> IntToText(std::int64_t value);
 // * and ?), directories and hidden entries included. False on any error.
 bool FileExists(const Text255& name);
 
-// The size in bytes of the named file, opened read/write on a handle of its
+// The size in bytes of the named file, opened for reading on a handle of its
 // own and closed again; -1 when it cannot be opened. Leaves no file result
 // code pending and does not touch any other handle of the same file.
 std::int64_t FileSizeOf(const Text255& name);

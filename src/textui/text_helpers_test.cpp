@@ -127,8 +127,8 @@ TEST_F(FileHelpersTest, FileSizeOfAnswersBytesOrMinusOneAndLeavesNothingPending)
     std::int64_t size;
   };
   const Case cases[] = {
-      {"EMPTY.BBS", 0},    {"FIVE.BBS", 5},    {"BIG.BBS", 1025},
-      {"MISSING.BBS", -1}, {"RDONLY.TXT", -1}, {"SUBDIR", -1},
+      {"EMPTY.BBS", 0},    {"FIVE.BBS", 5},   {"BIG.BBS", 1025},
+      {"MISSING.BBS", -1}, {"RDONLY.TXT", 9}, {"SUBDIR", -1},  // read-only: read all the same
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,5 +1,5 @@
 """Which files a run finds, refuses and replaces: missing inputs, read-only
-files and names in any case."""
+inputs (read) and outputs (refused), and names in any case."""
 
 import unittest
 
@@ -42,26 +42,32 @@ class MissingFiles(unittest.TestCase):
 
 
 class ReadOnlyFiles(unittest.TestCase):
-    # (the read-only file, whether an earlier USERLOG.DBF exists)
-    CASES = [
-        ("USERLOG.BBS", False),
-        ("USERLOG.BBS", True),
-        ("UL_BLANK.DBF", False),
-        ("UL_BLANK.DBF", True),
-        ("USERLOG.DBF", True),
-    ]
+    def test_read_only_inputs_are_converted(self):
+        # Archives on CD images and read-only mounts: the user log and the
+        # template are only ever read.
+        for read_only in (["USERLOG.BBS"], ["UL_BLANK.DBF"], ["USERLOG.BBS", "UL_BLANK.DBF"]):
+            for earlier in (False, True):
+                with self.subTest(read_only=read_only, earlier_output=earlier):
+                    log = tt.random_log(3)
+                    files = {"USERLOG.BBS": log, "UL_BLANK.DBF": tt.template_bytes()}
+                    if earlier:
+                        files["USERLOG.DBF"] = EARLIER_OUTPUT
+                    result = tt.run(files, read_only=read_only)
+                    self.assertEqual(result.returncode, 0, result.describe())
+                    self.assertEqual(result.message(), summary(3))
+                    self.assertEqual(result.files["USERLOG.DBF"],
+                                     expected_output(tt.template_bytes(), log))
+                    self.assertEqual(result.files["USERLOG.BBS"], log)
+                    self.assertEqual(result.files["UL_BLANK.DBF"], tt.template_bytes())
 
-    def test_access_is_denied_and_nothing_is_written(self):
-        for read_only, earlier in self.CASES:
-            with self.subTest(read_only=read_only, earlier_output=earlier):
-                files = {"USERLOG.BBS": tt.random_log(3),
-                         "UL_BLANK.DBF": tt.template_bytes()}
-                if earlier:
-                    files["USERLOG.DBF"] = EARLIER_OUTPUT
-                result = tt.run(files, read_only=[read_only])
+    def test_a_read_only_output_is_refused_and_kept(self):
+        for read_only in (["USERLOG.DBF"], ["USERLOG.DBF", "USERLOG.BBS", "UL_BLANK.DBF"]):
+            with self.subTest(read_only=read_only):
+                files = {"USERLOG.BBS": tt.random_log(3), "UL_BLANK.DBF": tt.template_bytes(),
+                         "USERLOG.DBF": EARLIER_OUTPUT}
+                result = tt.run(files, read_only=read_only)
                 self.assertEqual(result.returncode, 4, result.describe())
-                self.assertEqual(result.message(),
-                                 f"{ERROR}File access denied: {read_only}")
+                self.assertEqual(result.message(), f"{ERROR}File access denied: USERLOG.DBF")
                 self.assertEqual(result.files, files)
                 self.assertEqual(result.entries, sorted(files))
 
@@ -73,12 +79,9 @@ class OrderOfChecks(unittest.TestCase):
     CASES = [
         ("a missing template before a read-only log",
          {"USERLOG.BBS": b""}, ["USERLOG.BBS"], 1, 'Unable to find file "UL_BLANK.DBF"'),
-        ("a read-only log before a short template",
-         {"USERLOG.BBS": b"", "UL_BLANK.DBF": SHORT_TEMPLATE}, ["USERLOG.BBS"],
-         4, "File access denied: USERLOG.BBS"),
-        ("a read-only template before its length",
-         {"USERLOG.BBS": b"", "UL_BLANK.DBF": SHORT_TEMPLATE}, ["UL_BLANK.DBF"],
-         4, "File access denied: UL_BLANK.DBF"),
+        ("read-only inputs are no fault: the template's length is",
+         {"USERLOG.BBS": b"", "UL_BLANK.DBF": SHORT_TEMPLATE}, ["USERLOG.BBS", "UL_BLANK.DBF"],
+         2, "UL_BLANK.DBF is incorrect length, should be 4034, but is 4033"),
         ("the template's length before a read-only output",
          {"USERLOG.BBS": b"", "UL_BLANK.DBF": SHORT_TEMPLATE, "USERLOG.DBF": EARLIER_OUTPUT},
          ["USERLOG.DBF"], 2, "UL_BLANK.DBF is incorrect length, should be 4034, but is 4033"),

@@ -47,7 +47,7 @@ class RecordCounts(unittest.TestCase):
                                  "Converting TBBS user data to xBase format....")
                 self.assertEqual(result.row(16)[12:41], "Currently converting record #")
                 self.assertEqual(result.counter(), str(count) if count else "")
-                # Both inputs are opened for writing too, and must not be changed.
+                # Both inputs are only read, and must not be changed.
                 self.assertEqual(result.files["USERLOG.BBS"], log)
                 self.assertEqual(result.files["UL_BLANK.DBF"], tt.template_bytes())
                 self.assertEqual(result.entries, ["UL_BLANK.DBF", "USERLOG.BBS", "USERLOG.DBF"])

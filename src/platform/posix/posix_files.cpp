@@ -25,6 +25,9 @@ constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kNewFileMode =
     S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;  // less the umask
 constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
+// Not blocking on a named pipe with no writer: the open returns, and reading
+// or measuring it fails as it would for any file that is not a plain one.
+constexpr int kReadOnlyFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr const char kCurrentDirectory[] = ".";
 
 std::uint8_t file_result = kResultOk;
@@ -59,15 +62,28 @@ int OpenRetrying(const char* path, int flags) {
   }
 }
 
+// An existing file opened for reading: a directory is refused as DOS
+// refuses it; reads block again as on any file.
+std::uint8_t AdmitForReading(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return posix::ResultOfLastFailure();
+  if (S_ISDIR(status.st_mode)) return kAccessDenied;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return posix::ResultOfLastFailure();
+  }
+  return kResultOk;
+}
+
 // An existing file opened for writing: the DOS read-only attribute is a
 // file that grants no write access, refused for every user (root would pass
-// the permission bits otherwise). `truncate` empties a regular file only;
-// a device such as /dev/full has nothing to truncate and fails on write.
-std::uint8_t AdmitExisting(int fd, bool truncate) {
+// the permission bits otherwise). A regular file is then emptied; a device
+// such as /dev/full has nothing to truncate and fails on write.
+std::uint8_t AdmitForWriting(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0) return posix::ResultOfLastFailure();
   if ((status.st_mode & kWriteBits) == 0) return kAccessDenied;
-  if (truncate && S_ISREG(status.st_mode)) {
+  if (S_ISREG(status.st_mode)) {
     while (ftruncate(fd, 0) != 0) {
       if (posix::LastSystemError() != EINTR) return posix::ResultOfLastFailure();
     }
@@ -114,12 +130,12 @@ void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) 
   posix::IgnoreWriteSignals();
   Detach(file);
   NameBuffer resolved;
-  const int fd = OpenRetrying(ResolveName(name, resolved), kOpenFlags);
+  const int fd = OpenRetrying(ResolveName(name, resolved), kReadOnlyFlags);
   if (fd < 0) {
     file_result = posix::ResultOfLastFailure();
     return;
   }
-  Attach(file, fd, record_size, AdmitExisting(fd, false));
+  Attach(file, fd, record_size, AdmitForReading(fd));
 }
 
 void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
@@ -143,7 +159,7 @@ void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_si
     file_result = posix::ResultOfLastFailure();
     return;
   }
-  Attach(file, fd, record_size, AdmitExisting(fd, true));
+  Attach(file, fd, record_size, AdmitForWriting(fd));
 }
 
 void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {

@@ -96,7 +96,6 @@ TEST_F(PosixFilesTest, RefusalsGiveTheirDosCodes) {
     bool create;
     int result;
   } const cases[] = {
-      {"open read-only", "READONLY.BBS", false, 5},
       {"create over read-only", "READONLY.BBS", true, 5},
       {"create over read-only, other case", "readonly.bbs", true, 5},
       {"open a directory", "FOLDER", false, 5},
@@ -117,6 +116,49 @@ TEST_F(PosixFilesTest, RefusalsGiveTheirDosCodes) {
     EXPECT_EQ(file.handle, -1) << c.label;
   }
   EXPECT_EQ(ReadFile("READONLY.BBS"), "keep me");  // never truncated, not even for a moment
+}
+
+// The user log and the template are only ever read: a file that grants no
+// write access, as on a CD image or a read-only mount, opens and reads all
+// the same, and nothing can be written through it.
+TEST_F(PosixFilesTest, ReadOnlyFilesOpenForReadingOnly) {
+  WriteFile("READONLY.BBS", "0123456789");
+  ASSERT_EQ(chmod("READONLY.BBS", 0444), 0);
+  WriteFile("WRITABLE.BBS", "abcd");
+  for (const char* name : {"READONLY.BBS", "readonly.bbs", "WRITABLE.BBS"}) {
+    BlockFile file;
+    OpenExisting(file, name, 2);
+    ASSERT_EQ(TakeFileResult(), kResultOk) << name;
+    EXPECT_EQ(FileSizeInRecords(file), name[0] == 'W' ? 2 : 5) << name;
+    char buffer[4] = {};
+    ReadRecords(file, buffer, 2);
+    EXPECT_EQ(TakeFileResult(), kResultOk) << name;
+    EXPECT_EQ(std::string(buffer, 4), name[0] == 'W' ? "abcd" : "0123") << name;
+    WriteRecords(file, "xy", 1);
+    EXPECT_NE(TakeFileResult(), kResultOk) << name;
+    Close(file);
+    EXPECT_EQ(TakeFileResult(), kResultOk) << name;
+  }
+  EXPECT_EQ(ReadFile("READONLY.BBS"), "0123456789");
+  EXPECT_EQ(ReadFile("WRITABLE.BBS"), "abcd");
+}
+
+// Opening for reading must not wait for a writer of a named pipe. In a
+// child, so that a wait would end in the alarm instead of a hung test.
+TEST_F(PosixFilesTest, ANamedPipeOpensWithoutWaiting) {
+  ASSERT_EQ(mkfifo("USERLOG.BBS", 0644), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(10);
+    BlockFile file;
+    OpenExisting(file, "USERLOG.BBS", 512);
+    _exit(TakeFileResult());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), kResultOk);
 }
 
 TEST_F(PosixFilesTest, CreateEmptiesAnExistingFile) {
