@@ -1,3 +1,3 @@
-#include "conversion/run.h"
+#include "conversion/command_line.h"
 
-int main() { tallyvane::ConversionRun(); }
+int main(int argc, char** argv) { return tallyvane::RunCommandLine(argc, argv); }

@@ -138,6 +138,18 @@ class Result:
                 f"--- stderr ---\n{self.stderr}")
 
 
+def _child_environment(changes):
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith("LC_") and key != "LANG"}
+    env.update(LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    for key, value in (changes or {}).items():
+        if value is None:
+            env.pop(key, None)
+        else:
+            env[key] = value
+    return env
+
+
 def _write_files(directory, files):
     for name, content in (files or {}).items():
         target = directory / name
@@ -183,12 +195,13 @@ class _Drain(threading.Thread):
                 return
 
 
-def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
+def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys=b"",
         terminal_modes=None, screen_on_terminal=False, stdin_from_terminal=True,
-        stdin_data=None, preexec=None, while_running=None, timeout=120):
+        stdin_data=None, preexec=None, while_running=None, env=None, timeout=120):
     """Runs the program once in a fresh directory and returns a Result.
 
-    files: name -> bytes or a path to copy. read_only: names made mode 0444.
+    files: name -> bytes or a path to copy. args: the command line after the
+    program's name. read_only: names made mode 0444.
     prepare(directory): called last before the run (symlinks and the like).
     terminal: a fresh pseudo-terminal (80x25) is the controlling terminal and
       stdin. terminal_modes(attrs) may change its termios list first (see
@@ -200,6 +213,8 @@ def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
     preexec(): runs in the child just before the program (resource limits).
     while_running(process, slave_fd, termios_before): called once the child
       has started (slave_fd and termios_before are None without a terminal).
+    env: variables to set or (with the value None) remove; the child runs
+      in a UTF-8 locale (C.UTF-8) unless told otherwise.
     """
     with tempfile.TemporaryDirectory(prefix="tallyvane-run-") as name:
         directory = pathlib.Path(name)
@@ -242,7 +257,7 @@ def run(files=None, *, read_only=(), prepare=None, terminal=False, keys=b"",
             stdin = subprocess.DEVNULL
         try:
             process = subprocess.Popen(
-                [binary()], cwd=directory,
+                [binary(), *args], cwd=directory, env=_child_environment(env),
                 stdin=stdin, stdout=out, stderr=out, preexec_fn=child_setup)
             try:
                 if while_running is not None:
