@@ -28,6 +28,7 @@ def run_redirected(binary, directory):
     with open(directory / "run.log", "wb") as out:
         start = time.perf_counter()
         code = subprocess.call([binary], cwd=directory, stdout=out,
+                               stderr=subprocess.STDOUT,  # its one line, as in a batch log
                                stdin=subprocess.DEVNULL, start_new_session=True)
         return time.perf_counter() - start, code
 

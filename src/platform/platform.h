@@ -179,7 +179,15 @@ VideoHardware& Video();
 // Process end
 // ---------------------------------------------------------------------------
 
-// Ends the process with `code`: shows the last picture, restores the
+// The run's one message, whole: a failure's message without its prefix, or
+// the summary of a complete run. A later one replaces an earlier one. When
+// stdout is not a terminal, the end of the process writes it to standard
+// error as one line after "tallyvane: ", for a log that can be searched:
+// the picture wraps a long message at the edge of the screen.
+void NoteRunMessage(const char* message);
+
+// Ends the process with `code`: shows the last picture, writes the run's
+// message to standard error when stdout is not a terminal, restores the
 // terminal exactly as it was found, and exits.
 [[noreturn]] void ExitProcess(std::uint8_t code);
 

@@ -141,7 +141,7 @@ int EndOfRunFirstRow(int window_rows, int cursor_row) {
   return cursor_row - window_rows;
 }
 
-void RenderPlainPicture(const std::uint8_t* page, RenderBuffer& out) {
+void RenderPlainPicture(const std::uint8_t* page, bool utf8, RenderBuffer& out) {
   int last_row = -1;  // the last row with anything but blanks
   int row_ends[kScreenRows];
   for (int r = 0; r < kScreenRows; ++r) {
@@ -155,7 +155,7 @@ void RenderPlainPicture(const std::uint8_t* page, RenderBuffer& out) {
   }
   for (int r = 0; r <= last_row; ++r) {
     for (int c = 0; c < row_ends[r]; ++c) {
-      AppendGlyph(out, page[r * kRowBytes + c * kBytesPerCell], true);
+      AppendGlyph(out, page[r * kRowBytes + c * kBytesPerCell], utf8);
     }
     Append(out, "\n");
   }

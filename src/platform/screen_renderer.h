@@ -69,9 +69,10 @@ void RenderFrame(const std::uint8_t* page, const CursorState& cursor, const Scre
 // stay on screen after the program ends; 0 otherwise.
 int EndOfRunFirstRow(int window_rows, int cursor_row);
 
-// Appends the page as plain UTF-8 text, one line per row ending in '\n',
-// without trailing blanks and without the trailing empty rows.
-void RenderPlainPicture(const std::uint8_t* page, RenderBuffer& out);
+// Appends the page as plain text, one line per row ending in '\n', without
+// trailing blanks and without the trailing empty rows: glyphs in UTF-8 when
+// `utf8`, else the ASCII look-alikes the live screen uses too.
+void RenderPlainPicture(const std::uint8_t* page, bool utf8, RenderBuffer& out);
 
 // Appends the SGR sequence for a PC attribute byte: bits 0-3 the
 // foreground, bits 4-7 the background, the bright ones as 90-97 / 100-107.

@@ -209,7 +209,7 @@ TEST(ScreenRenderer, AsciiLookAlikesWhenTheTerminalIsNotUtf8) {
 TEST(ScreenRenderer, PlainPictureDropsTrailingBlanksAndRows) {
   auto out = std::make_unique<RenderBuffer>();
   std::uint8_t page[kScreenPageBytes] = {};
-  RenderPlainPicture(page, *out);
+  RenderPlainPicture(page, true, *out);
   EXPECT_EQ(Text(*out), "");  // a blank page leaves no text at all
 
   Put(page, 3, 1, "Hi  ", 0x0F);
@@ -217,8 +217,14 @@ TEST(ScreenRenderer, PlainPictureDropsTrailingBlanksAndRows) {
   Put(page, 1, 4, "    ", 0x07);  // blanks only
   Put(page, 2, 5, "\xDA\xC4", 0x07);
   out->size = 0;
-  RenderPlainPicture(page, *out);
+  RenderPlainPicture(page, true, *out);
   EXPECT_EQ(Text(*out), "  Hi\n\n" + std::string(79, ' ') + "│\n\n ┌─\n");
+
+  // Without UTF-8, the look-alikes of the live screen.
+  Put(page, 4, 5, "\xB6\x82\x01", 0x07);
+  out->size = 0;
+  RenderPlainPicture(page, false, *out);
+  EXPECT_EQ(Text(*out), "  Hi\n\n" + std::string(79, ' ') + "|\n\n +-+eo\n");
 }
 
 }  // namespace

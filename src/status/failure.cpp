@@ -100,6 +100,7 @@ void CloseQuietly(platform::BlockFile& file) {
 
 void FatalStop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text) {
   ComposeMessage(kind, text);
+  platform::NoteRunMessage(AsCString(WorkText).chars);
   Text255 line;
   if (kind != FailureKind::kAbort) line.Append(kErrorPrefix);
   line.Append(WorkText);

@@ -117,6 +117,7 @@ void ShowSummary() {
   line.Append(IntToText(RecordsWritten));
   line.Append(" records were output");
   WriteAt(kTextColumn, kSummaryRow, kWhite, kBlack, line);
+  platform::NoteRunMessage(AsCString(line).chars);
 }
 
 }  // namespace tallyvane

@@ -1,5 +1,6 @@
 """With standard output redirected to a file, the program draws nothing live
-and writes its last picture there as plain text."""
+and writes its last picture there as plain text; its message goes to
+standard error as one line."""
 
 import unittest
 
@@ -30,14 +31,18 @@ class RedirectedOutputTest(unittest.TestCase):
                 self.assertEqual(text.splitlines(),
                                  th.plain_text(written.picture))
 
-    def test_nothing_is_drawn_on_the_terminal(self):
+    def test_only_the_message_line_reaches_the_terminal(self):
+        # Standard error is still the terminal: it shows the run's one line,
+        # and nothing is drawn.
         written = scenarios.run(scenarios.BY_NAME["complete_3"],
                                 stdout_name="picture.txt")
         if written.problem:
             self.fail(written.problem)
-        drawn = [row for row in written.result.screen.text_rows()
+        drawn = [row.rstrip() for row in written.result.screen.text_rows()
                  if row.strip()]
-        self.assertEqual(drawn, [])
+        self.assertEqual(drawn, ["tallyvane: No Errors: a total of 3 records "
+                                 "were output"])
+        self.assertNotIn(b"\x1b", written.result.output)
         self.assertEqual(written.result.termios_after,
                          written.result.termios_before)
 

@@ -12,11 +12,23 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxReportLength = 160;
+constexpr char kMessagePrefix[] = "tallyvane: ";
+constexpr std::size_t kMaxMessageLength = 255;
 
 bool console_started = false;
+char run_message[sizeof(kMessagePrefix) - 1 + kMaxMessageLength + 1];
+std::size_t run_message_length = 0;  // the prefix, the message and '\n'; 0 when none
+
+// After the picture, so that a log of both shows the line last. Once.
+void WriteRunMessage() {
+  if (run_message_length == 0) return;
+  if (isatty(STDOUT_FILENO) != 1) posix::WriteAll(STDERR_FILENO, run_message, run_message_length);
+  run_message_length = 0;
+}
 
 void EndConsole() {
   posix::FinishScreen();
+  if (console_started) WriteRunMessage();
   posix::StopKeyboard();
 }
 
@@ -38,6 +50,16 @@ void StartConsole() {
   posix::StartScreen();
   posix::StartKeyboard();
   std::atexit(EndConsoleAtExit);
+}
+
+void NoteRunMessage(const char* message) {
+  std::size_t length = sizeof(kMessagePrefix) - 1;
+  std::memcpy(run_message, kMessagePrefix, length);
+  for (std::size_t i = 0; message[i] != '\0' && i < kMaxMessageLength; ++i) {
+    run_message[length++] = message[i];
+  }
+  run_message[length++] = '\n';
+  run_message_length = length;
 }
 
 void ExitProcess(std::uint8_t code) {

@@ -230,7 +230,7 @@ void FinishScreen() {
     Emit(kEndOfRun, sizeof(kEndOfRun) - 1);
   } else {
     frame.size = 0;
-    RenderPlainPicture(page, frame);
+    RenderPlainPicture(page, view.utf8, frame);
     Emit(frame.bytes, frame.size);
   }
   started = 0;
