@@ -1,24 +1,41 @@
 #!/usr/bin/env bash
 # Builds Tallyvane and runs it on the bundled sample user log, in a scratch
-# directory of its own, so the sample is never overwritten.
+# directory of its own, so the sample is never overwritten. Then it says
+# where the table and the program are, in two lines that fit an 80x25
+# window below the program's picture (the picture parks the cursor on row
+# 23), so the picture does not scroll away.
+#
+# TALLYVANE=/path/to/tallyvane runs that program instead of building one.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=prerequisites.sh
-. "$top/scripts/prerequisites.sh"
 
-need_packages g++ make cmake
-
-build="$top/build/demo"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tallyvane
+program=${TALLYVANE:-}
+if [ -z "$program" ]; then
+  # shellcheck source=prerequisites.sh
+  . "$top/scripts/prerequisites.sh"
+  need_packages g++ make cmake
+  build="$top/build/demo"
+  cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tallyvane
+  program="$build/tallyvane"
+fi
+program=$(cd "$(dirname "$program")" && pwd -P)/$(basename "$program")
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-demo.XXXXXX")
 cp "$top/data/UL_BLANK.DBF" "$top/data/sample/USERLOG.BBS" "$scratch/"
 chmod u+w "$scratch"/*
 
+# A path as the user would type it: the home folder as ~.
+short() {
+  case "$1" in
+    "$HOME"/*) printf '~%s' "${1#"$HOME"}" ;;
+    *) printf '%s' "$1" ;;
+  esac
+}
+
 cd "$scratch"
 status=0
-"$build/tallyvane" || status=$?
-echo
-echo "tallyvane exited with code $status; the table is $scratch/USERLOG.DBF"
+"$program" || status=$?
+echo "Your own folder: cd /path/to/bbs && $(short "$program")"
+echo "Exit code $status; the table: $(short "$scratch")/USERLOG.DBF"
 exit "$status"
