@@ -50,6 +50,11 @@ inline constexpr std::uint8_t kScanInsert = 82;
 inline constexpr std::uint8_t kScanDelete = 83;
 inline constexpr std::uint8_t kScanF11 = 133;
 inline constexpr std::uint8_t kScanF12 = 134;
+// The Alt keys, after 0, have the PC's scan codes: Alt+Q to Alt+P 16 to 25,
+// Alt+A to Alt+L 30 to 38, Alt+Z to Alt+M 44 to 50, Alt+1 to Alt+0 120 to 129,
+// Alt+- 130, Alt+= 131, and the other punctuation keys their key's own scan
+// code ([ 26, ] 27, ; 39, ' 40, ` 41, \ 43, , 51, . 52, / 53), as do Alt+Enter
+// and Alt+Backspace (above).
 
 inline constexpr std::size_t kKeyQueueSize = 64;       // key codes decoded and not yet taken
 inline constexpr std::size_t kMaxSequenceLength = 16;  // longest escape sequence kept in full
