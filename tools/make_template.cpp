@@ -3,6 +3,7 @@
 //
 //   make_template OUTPUT.DBF      writes the 4,034-byte template
 //   make_template --field-table   prints the field table as Markdown rows
+//   make_template --man-field-table   prints it for the manual page
 //
 // The converter never reads the field descriptors; it accepts the template
 // by its length and byte sum. So whatever this writes must be regenerated
@@ -19,9 +20,9 @@
 
 namespace {
 
+using tallyvane::FieldEntry;
 using tallyvane::FieldRule;
 using tallyvane::FieldSource;
-using tallyvane::FieldEntry;
 using tallyvane::kFieldCount;
 using tallyvane::kFields;
 using tallyvane::SourceKind;
@@ -35,13 +36,13 @@ static_assert(kTerminatorOffset + 1 == tallyvane::kTemplateHeaderSize,
 // File header.
 constexpr std::size_t kVersionOffset = 0;
 constexpr std::uint8_t kDbase3Version = 0x03;  // dBase III without memo file
-constexpr std::size_t kUpdateDateOffset = 1;     // year - 1900, month, day
+constexpr std::size_t kUpdateDateOffset = 1;   // year - 1900, month, day
 constexpr std::uint8_t kUpdateDate[3] = {95, 3, 18};
 constexpr std::size_t kRecordCountOffset = 4;    // 32-bit; 0 in a blank table
 constexpr std::size_t kHeaderLengthOffset = 8;   // 16-bit, least significant first
 constexpr std::size_t kRecordLengthOffset = 10;  // 16-bit, least significant first
 constexpr std::size_t kLanguageDriverOffset = 29;
-constexpr std::uint8_t kCodePage437 = 0x01;      // readers decode the texts as cp437
+constexpr std::uint8_t kCodePage437 = 0x01;  // readers decode the texts as cp437
 constexpr std::uint8_t kHeaderTerminator = 0x0D;
 
 // Field descriptor.
@@ -167,8 +168,8 @@ std::string SourceBytes(const FieldEntry& entry) {
   char text[96];
   switch (s.kind) {
     case SourceKind::kToken:
-      std::snprintf(text, sizeof text, "%d-%d, text token %u", s.pieces[0].first,
-                    s.pieces[0].last, s.token);
+      std::snprintf(text, sizeof text, "%d-%d, text token %u", s.pieces[0].first, s.pieces[0].last,
+                    s.token);
       return text;
     case SourceKind::kChars: {
       std::string joined;
@@ -234,15 +235,44 @@ void PrintFieldTable() {
   }
 }
 
+// For doc/tallyvane.1: an example block, so that man, groff and mandoc show
+// it as it is without a table preprocessor. A hyphen is written \- so that
+// every formatter prints it as the ASCII one.
+std::string ManText(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '-') escaped += '\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+void PrintManFieldTable() {
+  const auto names = FieldNames();
+  std::printf(".\\\" The field table, as make_template --man-field-table prints it\n");
+  std::printf(".EX\n");
+  std::printf("Field Name       Type Width  Source bytes\n");
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    std::printf("%5u %-10s  %c  %5u  %s\n", kFields[i].number, names[i].c_str(),
+                TypeLetter(kFields[i].rule), kFields[i].width,
+                ManText(SourceBytes(kFields[i])).c_str());
+  }
+  std::printf(".EE\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: make_template OUTPUT.DBF | --field-table\n");
+    std::fprintf(stderr, "usage: make_template OUTPUT.DBF | --field-table | --man-field-table\n");
     return 2;
   }
   if (std::strcmp(argv[1], "--field-table") == 0) {
     PrintFieldTable();
+    return 0;
+  }
+  if (std::strcmp(argv[1], "--man-field-table") == 0) {
+    PrintManFieldTable();
     return 0;
   }
   for (const auto& name : FieldNames()) {

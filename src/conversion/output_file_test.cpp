@@ -35,7 +35,9 @@ std::uint8_t At(const std::string& bytes, std::size_t i) {
   return static_cast<std::uint8_t>(bytes[i]);
 }
 
-unsigned Word(const std::string& bytes, std::size_t i) { return At(bytes, i) | At(bytes, i + 1) << 8; }
+unsigned Word(const std::string& bytes, std::size_t i) {
+  return At(bytes, i) | At(bytes, i + 1) << 8;
+}
 
 class ScratchDir : public ::testing::Test {
  protected:
@@ -46,7 +48,8 @@ class ScratchDir : public ::testing::Test {
 using Template = ScratchDir;
 
 TEST_F(Template, GeneratorRebuildsTheShippedFileAndItsChecksum) {
-  const std::string command = std::string(TALLYVANE_MAKE_TEMPLATE) + " " + (dir_ / "T.DBF").string();
+  const std::string command =
+      std::string(TALLYVANE_MAKE_TEMPLATE) + " " + (dir_ / "T.DBF").string();
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
   const std::string generated = ReadAll(dir_ / "T.DBF");
   const std::string shipped = ReadAll(kShippedTemplate);
@@ -60,18 +63,26 @@ TEST_F(Template, GeneratorRebuildsTheShippedFileAndItsChecksum) {
   EXPECT_EQ(ExpectedTemplateChecksum, sum);
 }
 
-// The README's field table is what users read the table by: it must be the
-// generator's, row for row.
-TEST_F(Template, ReadmeListsTheGeneratorsFieldTable) {
-  const std::string command =
-      std::string(TALLYVANE_MAKE_TEMPLATE) + " --field-table > " + (dir_ / "table.md").string();
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  const std::string generated = ReadAll(dir_ / "table.md");
-  const std::string readme = ReadAll(fs::path(TALLYVANE_SOURCE_DIR) / "README.md");
-  const std::size_t begins = readme.find(generated.substr(0, generated.find('\n')));
-  ASSERT_NE(begins, std::string::npos) << "README.md has no field table";
-  EXPECT_EQ(readme.substr(begins, generated.size()), generated)
-      << "README.md's field table is out of date: paste make_template --field-table";
+// The field tables of the README and the manual page are what users read the
+// table by: each must be the generator's, row for row.
+TEST_F(Template, ReadmeAndManualPageListTheGeneratorsFieldTable) {
+  const struct {
+    const char* document;
+    const char* option;
+  } kTables[] = {{"README.md", "--field-table"}, {"doc/tallyvane.1", "--man-field-table"}};
+  for (const auto& table : kTables) {
+    SCOPED_TRACE(table.document);
+    const fs::path printed = dir_ / "table.txt";
+    const std::string command =
+        std::string(TALLYVANE_MAKE_TEMPLATE) + " " + table.option + " > " + printed.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string generated = ReadAll(printed);
+    const std::string document = ReadAll(fs::path(TALLYVANE_SOURCE_DIR) / table.document);
+    const std::size_t begins = document.find(generated.substr(0, generated.find('\n')));
+    ASSERT_NE(begins, std::string::npos) << table.document << " has no field table";
+    EXPECT_EQ(document.substr(begins, generated.size()), generated)
+        << table.document << "'s field table is out of date: paste make_template " << table.option;
+  }
 }
 
 TEST(TemplateHeader, DescribesTheFieldTable) {
@@ -169,7 +180,6 @@ TEST_F(CopyHeader, RecordCountIsLittleEndian) {
         << "count " << c.count;
   }
 }
-
 
 // The stops end the process, so each runs in a child of the test.
 using CopyHeaderDeathTest = ScratchDir;
