@@ -1,0 +1,64 @@
+"""The manual page, doc/tallyvane.1: clean under groff's and mandoc's
+checkers, and holding what a reader of tallyvane(1) looks for. (Its field
+table is checked against the generator by a unit test.)"""
+
+import re
+import subprocess
+import tempfile
+import unittest
+
+import tallyvane_testing as tt
+
+PAGE = tt.source_path("doc", "tallyvane.1")
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "FILES", "ENVIRONMENT",
+            "THE TABLE", "READING THE TABLE", "EXAMPLES", "SEE ALSO"]
+
+
+def run(args):
+    return subprocess.run(args, capture_output=True, text=True, timeout=60)
+
+
+def rendered():
+    result = run(["groff", "-man", "-Tutf8", "-P", "-cbou", str(PAGE)])
+    assert result.returncode == 0, result.stderr
+    return result.stdout
+
+
+def section(text, name):
+    """The body of one top-level section of the rendered page."""
+    match = re.search(rf"^{re.escape(name)}\n(.*?)(?=^\S)", text, re.S | re.M)
+    assert match, f"no section {name}"
+    return match.group(1)
+
+
+class ManualPage(unittest.TestCase):
+    def test_groff_warns_of_nothing(self):
+        result = run(["groff", "-man", "-ww", "-z", str(PAGE)])
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+    def test_mandoc_lint_finds_nothing(self):
+        result = run(["mandoc", "-T", "lint", str(PAGE)])
+        self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""))
+
+    def test_it_has_the_sections_a_reader_looks_for(self):
+        headings = re.findall(r"^(\S.*)$", rendered(), re.M)[1:-1]  # no header, footer
+        self.assertEqual(headings, SECTIONS)
+
+    def test_every_exit_status_is_listed(self):
+        listed = re.findall(r"^ {7}(\d+)\s", section(rendered(), "EXIT STATUS"), re.M)
+        self.assertEqual(listed, ["0", "1", "2", "4", "9", "255"])
+
+    def test_the_example_script_is_valid_shell(self):
+        example = section(rendered(), "EXAMPLES")
+        script = example[example.index("#!/bin/sh"):]
+        script = "\n".join(line[11:] for line in script.splitlines())  # the indent
+        self.assertIn("case $? in", script)
+        with tempfile.NamedTemporaryFile("w", suffix=".sh") as file:
+            file.write(script)
+            file.flush()
+            result = run(["sh", "-n", file.name])
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()
