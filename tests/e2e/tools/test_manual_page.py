@@ -10,7 +10,7 @@ import unittest
 import tallyvane_testing as tt
 
 PAGE = tt.source_path("doc", "tallyvane.1")
-SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "FILES", "ENVIRONMENT",
+SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT",
             "THE TABLE", "READING THE TABLE", "EXAMPLES", "SEE ALSO"]
 
 
