@@ -160,7 +160,7 @@ CONVENTIONS = [
     ("ogr2ogr-csv", "N",    decimal),
     ("ogr2ogr-sqlite", "N", integer),
     ("ogr2ogr-sqlite", "name", lower),
-    ("pgdbf",       "C",    drop_trailing(b" \0")),    # then the cut: "A  \0\0" reads "A", "AB  \0CD" "AB  "
+    ("pgdbf",       "C",    drop_trailing(b" \0")),    # first: "A \0\0" reads "A", "A \0B" "A "
     ("pgdbf",       "C",    cut_at_nul),
     ("pgdbf",       "C",    decode_cp437),             # given -s cp437
     ("pgdbf",       "N",    decimal),                  # NUMERIC(width)
@@ -188,7 +188,7 @@ def steps(reader, applies_to):
     family = FAMILY.get(reader)
     return [step for name, kinds, step in CONVENTIONS
             if name in (reader, family)
-            and (applies_to in kinds if applies_to != "name" else kinds == "name")]
+            and (kinds == applies_to if "name" in (kinds, applies_to) else applies_to in kinds)]
 
 
 def expected_name(reader, field):
@@ -266,12 +266,11 @@ class Converted:
         cls.table = result.files["USERLOG.DBF"]
         cls.users = user_records(cls.log)
         cls.stored = [field_bytes(user) for user in cls.users]
-        cls.directory = tempfile.TemporaryDirectory(prefix="tallyvane-readers-")
-        cls.folder = pathlib.Path(cls.directory.name)
+        directory = tempfile.TemporaryDirectory(prefix="tallyvane-readers-")
+        cls.addClassCleanup(directory.cleanup)
+        cls.folder = pathlib.Path(directory.name)
         cls.path = cls.folder / "USERLOG.DBF"
         cls.path.write_bytes(cls.table)
-
-        cls.addClassCleanup(cls.directory.cleanup)
 
     def scratch(self, name):
         folder = self.folder / name
