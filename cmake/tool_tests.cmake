@@ -11,8 +11,9 @@ if(TALLYVANE_TOOL_TESTS)
     add_test(NAME tools.${name}
       COMMAND ${TALLYVANE_PYTHON} -m unittest -v ${name}
       WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/e2e/tools)
+    # The longest tests of the suite: a high cost starts them first.
     set_tests_properties(tools.${name} PROPERTIES
-      TIMEOUT 600
+      TIMEOUT 600 COST 1000
       ENVIRONMENT "TALLYVANE=$<TARGET_FILE:tallyvane>;TALLYVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALLYVANE_BUILD_DIR=${CMAKE_BINARY_DIR};TALLYVANE_MAKE_SAMPLE_LOG=$<TARGET_FILE:make_sample_log>;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests:${CMAKE_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1")
   endforeach()
 endif()
