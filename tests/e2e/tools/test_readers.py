@@ -13,6 +13,7 @@ import glob
 import io
 import os
 import pathlib
+import pwd
 import shutil
 import sqlite3
 import subprocess
@@ -426,7 +427,8 @@ class PgdbfIntoPostgreSQL(Converted, unittest.TestCase):
         # as nobody.
         cls.as_server = []
         if os.geteuid() == 0:
-            os.chown(cls.server, 65534, 65534)
+            nobody = pwd.getpwnam("nobody")
+            os.chown(cls.server, nobody.pw_uid, nobody.pw_gid)
             cls.as_server = ["runuser", "-u", "nobody", "--"]
         data = cls.server / "data"
         run(cls.as_server + [postgres_bin("initdb"), "-D", str(data), "-E", "UTF8",
