@@ -5,6 +5,7 @@ table is checked against the generator by a unit test.)"""
 import re
 import subprocess
 import tempfile
+import textwrap
 import unittest
 
 import tallyvane_testing as tt
@@ -50,9 +51,10 @@ class ManualPage(unittest.TestCase):
 
     def test_the_example_script_is_valid_shell(self):
         example = section(rendered(), "EXAMPLES")
-        script = example[example.index("#!/bin/sh"):]
-        script = "\n".join(line[11:] for line in script.splitlines())  # the indent
-        self.assertIn("case $? in", script)
+        start = example.rindex("\n", 0, example.index("#!/bin/sh")) + 1
+        script = textwrap.dedent(example[start:])
+        self.assertTrue(script.startswith("#!/bin/sh\n"), script)
+        self.assertIn("\ncase $? in\n", script)
         with tempfile.NamedTemporaryFile("w", suffix=".sh") as file:
             file.write(script)
             file.flush()
