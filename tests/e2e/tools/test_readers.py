@@ -161,6 +161,10 @@ CONVENTIONS = [
     ("ogr2ogr-csv", "N",    decimal),
     ("ogr2ogr-sqlite", "N", integer),
     ("ogr2ogr-sqlite", "name", lower),
+    ("ogr2ogr-gpkg", "N",   integer),                 # names kept as they are
+    ("ogr2ogr-postgresql", "C", null_as("<NULL>")),  # as the test dumps a NULL
+    ("ogr2ogr-postgresql", "N", decimal),             # NUMERIC(width, 0)
+    ("ogr2ogr-postgresql", "name", lower),
     ("pgdbf",       "C",    drop_trailing(b" \0")),    # first: "A \0\0" reads "A", "A \0B" "A "
     ("pgdbf",       "C",    cut_at_nul),
     ("pgdbf",       "C",    decode_cp437),             # given -s cp437
@@ -182,7 +186,8 @@ CONVENTIONS = [
     ("LibreOffice", "name", with_type_and_width),      # "TXT000_1,C,30"
 ]
 
-FAMILY = {"ogrinfo": "GDAL", "ogr2ogr-csv": "GDAL", "ogr2ogr-sqlite": "GDAL"}
+FAMILY = {"ogrinfo": "GDAL", "ogr2ogr-csv": "GDAL", "ogr2ogr-sqlite": "GDAL",
+          "ogr2ogr-gpkg": "GDAL", "ogr2ogr-postgresql": "GDAL"}
 
 
 def steps(reader, applies_to):
@@ -208,11 +213,12 @@ def expected_value(reader, field, stored):
 
 # --- Helpers to read the readers' outputs. ---
 
-def run(args, **kwargs):
+def run(args, quiet=True, **kwargs):
+    """Runs a reader, which must succeed and, when `quiet`, warn of nothing."""
     kwargs.setdefault("timeout", TIMEOUT)
     env = dict(os.environ, LC_ALL="C")
     result = subprocess.run(args, capture_output=True, env=env, **kwargs)
-    if result.returncode != 0:
+    if result.returncode != 0 or (quiet and result.stderr):
         raise AssertionError(f"{args[0]} exited {result.returncode}:\n"
                              f"{result.stderr.decode(errors='replace')[-2000:]}")
     return result
@@ -352,16 +358,27 @@ class Readers(Converted, unittest.TestCase):
             lines = list(csv.reader(file))
         self.check("ogr2ogr-csv", lines[0], lines[1:])
 
+    def read_sqlite(self, path, table, key):
+        """The columns after the key column, and the rows in key order."""
+        db = sqlite3.connect(path)
+        try:
+            columns = [row[1] for row in db.execute(f"PRAGMA table_info({table})")]
+            self.assertEqual(columns[0], key)
+            names = columns[1:]
+            rows = db.execute(f"SELECT {', '.join(names)} FROM {table} ORDER BY {key}")
+            return names, [list(row) for row in rows]
+        finally:
+            db.close()
+
     def test_ogr2ogr_to_sqlite(self):
         out = self.scratch("sqlite") / "userlog.sqlite"
         run(["ogr2ogr", "-f", "SQLite", str(out), str(self.path)])
-        with sqlite3.connect(out) as db:
-            columns = [row[1] for row in db.execute("PRAGMA table_info(userlog)")]
-            self.assertEqual(columns[0], "ogc_fid")
-            names = columns[1:]
-            rows = db.execute(f"SELECT {', '.join(names)} FROM userlog ORDER BY ogc_fid")
-            rows = [list(row) for row in rows]
-        self.check("ogr2ogr-sqlite", names, rows)
+        self.check("ogr2ogr-sqlite", *self.read_sqlite(out, "userlog", "ogc_fid"))
+
+    def test_ogr2ogr_to_geopackage(self):
+        out = self.scratch("gpkg") / "userlog.gpkg"
+        run(["ogr2ogr", "-f", "GPKG", str(out), str(self.path)])
+        self.check("ogr2ogr-gpkg", *self.read_sqlite(out, "USERLOG", "fid"))
 
     def test_dbview(self):
         listing = run(["dbview", "-i", "-e", "-o", str(self.path)]).stdout
@@ -402,7 +419,8 @@ class Readers(Converted, unittest.TestCase):
              f"-env:UserInstallation=file://{out / 'profile'}",
              "--infilter=dBase:IBMPC_437",
              "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1",
-             "--outdir", str(out), str(self.path)])
+             "--outdir", str(out), str(self.path)],
+            quiet=False)  # it warns that it cannot start Java, which it does not need
         with open(out / "USERLOG.csv", encoding="utf-8", newline="") as file:
             lines = list(csv.reader(file))
         self.check("LibreOffice", lines[0], lines[1:])
@@ -413,10 +431,11 @@ def postgres_bin(program):
     return found[-1] if found else program
 
 
-class PgdbfIntoPostgreSQL(Converted, unittest.TestCase):
-    """pgdbf's SQL piped into psql, against a server of the test's own: a
-    fresh cluster in a temporary folder, listening on a unix socket there and
-    on no network address, stopped when the class ends, also on failure."""
+class IntoPostgreSQL(Converted, unittest.TestCase):
+    """pgdbf's SQL piped into psql, and ogr2ogr, against a server of the
+    test's own: a fresh cluster in a temporary folder, listening on a unix
+    socket there and on no network address, stopped when the class ends, also
+    on failure."""
 
     @classmethod
     def setUpClass(cls):
@@ -432,11 +451,13 @@ class PgdbfIntoPostgreSQL(Converted, unittest.TestCase):
             cls.as_server = ["runuser", "-u", "nobody", "--"]
         data = cls.server / "data"
         run(cls.as_server + [postgres_bin("initdb"), "-D", str(data), "-E", "UTF8",
-                             "--no-locale", "-A", "trust", "-U", "postgres", "--no-sync"])
+                             "--no-locale", "-A", "trust", "-U", "postgres", "--no-sync"],
+            quiet=False)
         cls.addClassCleanup(cls.stop_server, data)
         run(cls.as_server + [postgres_bin("pg_ctl"), "-D", str(data), "-l",
                              str(cls.server / "log"), "-w", "-o",
-                             f"-k {cls.server} -c listen_addresses='' -c fsync=off", "start"])
+                             f"-k {cls.server} -c listen_addresses='' -c fsync=off", "start"],
+            quiet=False)
 
     @classmethod
     def stop_server(cls, data):
@@ -457,18 +478,30 @@ class PgdbfIntoPostgreSQL(Converted, unittest.TestCase):
                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         imported = self.psql(stdin=pgdbf.stdout)
         pgdbf.stdout.close()
-        self.assertEqual(pgdbf.wait(timeout=TIMEOUT), 0, pgdbf.stderr.read())
+        self.assertEqual((pgdbf.wait(timeout=TIMEOUT), pgdbf.stderr.read()), (0, b""))
         pgdbf.stderr.close()
         self.assertEqual(imported.returncode, 0, imported.stderr)
 
-        count = self.psql("-A", "-t", "-c", "SELECT count(*) FROM userlog")
-        self.assertEqual(count.stdout, b"%d\n" % len(self.users), count.stderr)
         # A fresh table that only had rows copied in holds them in that order.
-        dump = self.psql("-c", "COPY (SELECT * FROM userlog ORDER BY ctid) TO STDOUT "
+        lines = self.read_back("userlog", "ctid")
+        self.check("pgdbf", lines[0], lines[1:])
+
+    def test_ogr2ogr_to_postgresql(self):
+        run(["ogr2ogr", "-f", "PostgreSQL",
+             f"PG:host={self.server} dbname=postgres user=postgres",
+             str(self.path), "-nln", "userlog_gdal"])
+        lines = self.read_back("userlog_gdal", "ogc_fid")
+        self.assertEqual(lines[0][0], "ogc_fid")
+        self.check("ogr2ogr-postgresql", lines[0][1:], [line[1:] for line in lines[1:]])
+
+    def read_back(self, table, order):
+        """SELECT count(*), then every row in CSV, NULL shown as <NULL>."""
+        count = self.psql("-A", "-t", "-c", f"SELECT count(*) FROM {table}")
+        self.assertEqual(count.stdout, b"%d\n" % len(self.users), count.stderr)
+        dump = self.psql("-c", f"COPY (SELECT * FROM {table} ORDER BY {order}) TO STDOUT "
                                "WITH (FORMAT csv, HEADER, NULL '<NULL>')")
         self.assertEqual(dump.returncode, 0, dump.stderr)
-        lines = list(csv.reader(io.StringIO(dump.stdout.decode("utf-8"), newline="")))
-        self.check("pgdbf", lines[0], lines[1:])
+        return list(csv.reader(io.StringIO(dump.stdout.decode("utf-8"), newline="")))
 
 
 if __name__ == "__main__":
