@@ -1,8 +1,9 @@
-# Tests that hand Tallyvane's products to other programs: the xBase readers
-# (tests/e2e/tools/test_readers.py), CPack, dpkg and cmake --install
-# (test_package.py) and the manual-page checkers (test_manual_page.py). They
-# need the Debian packages that scripts/tool_test_packages.sh installs, so they
-# are off unless asked for; scripts/test.sh asks in one of its two builds.
+# Tests that hand Tallyvane's products to other programs, in tests/e2e/tools/:
+# the xBase readers (test_readers.py, test_postgresql.py), CPack, dpkg and
+# cmake --install (test_package.py) and the manual-page checkers
+# (test_manual_page.py). They need the Debian packages that
+# scripts/tool_test_packages.sh installs, so they are off unless asked for;
+# scripts/test.sh asks in one of its two builds.
 option(TALLYVANE_TOOL_TESTS "Also test with the xBase readers, dpkg and the man-page checkers" OFF)
 if(TALLYVANE_TOOL_TESTS)
   file(GLOB TALLYVANE_TOOL_TEST_SCRIPTS CONFIGURE_DEPENDS tests/e2e/tools/test_*.py)
