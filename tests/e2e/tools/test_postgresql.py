@@ -8,6 +8,7 @@ import io
 import os
 import pathlib
 import pwd
+import re
 import shutil
 import subprocess
 import tempfile
@@ -17,7 +18,9 @@ from test_readers import TIMEOUT, Converted, run
 
 
 def postgres_bin(program):
-    found = sorted(glob.glob(f"/usr/lib/postgresql/*/bin/{program}"))
+    """The server's programs are off PATH on Debian, one folder per version."""
+    found = glob.glob(f"/usr/lib/postgresql/*/bin/{program}")
+    found.sort(key=lambda path: [int(part) for part in re.findall(r"\d+", path)])
     return found[-1] if found else program
 
 
