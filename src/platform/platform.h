@@ -36,9 +36,14 @@ inline constexpr std::uint8_t kResultDeviceFailure = 150;  // first of the devic
 
 // An open file used for block transfer. Every transfer moves whole records of
 // `record_size` bytes. `handle` is the layer's own; -1 means closed.
+// `position` and `size_seen` are the layer's bookkeeping for AtEndOfFile:
+// the byte position that the transfers have reached, and the file's size
+// when the layer last asked the system.
 struct BlockFile {
   int handle = -1;
   std::uint16_t record_size = 1;
+  std::int64_t position = 0;
+  std::int64_t size_seen = 0;
 };
 
 // The result code of the last file operation; reading it clears it to 0.
@@ -69,8 +74,9 @@ void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count);
 // the process ends through RuntimeError.
 std::int64_t FileSizeInRecords(BlockFile& file);
 
-// True exactly when the current position equals the file's size. On failure
-// the process ends through RuntimeError.
+// True exactly when the current position equals the file's size, the size
+// as it is now: bytes appended since the last test are still ahead. On
+// failure the process ends through RuntimeError.
 bool AtEndOfFile(BlockFile& file);
 
 // Closes the file. Closing a file that is not open gives 103.

@@ -99,6 +99,8 @@ void Attach(BlockFile& file, int fd, std::uint16_t record_size, std::uint8_t res
   }
   file.handle = fd;
   file.record_size = record_size;
+  file.position = 0;
+  file.size_seen = 0;
   file_result = kResultOk;
 }
 
@@ -173,6 +175,7 @@ void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
     const ssize_t n = read(file.handle, static_cast<char*>(buffer) + got, wanted - got);
     if (n > 0) {
       got += static_cast<std::size_t>(n);
+      file.position += n;
     } else if (n == 0) {
       break;
     } else if (posix::LastSystemError() != EINTR) {
@@ -194,6 +197,7 @@ void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
     const ssize_t n = write(file.handle, static_cast<const char*>(buffer) + put, wanted - put);
     if (n > 0) {
       put += static_cast<std::size_t>(n);
+      file.position += n;
     } else if (n == 0) {
       file_result = kResultShortWrite;
       return;
@@ -216,11 +220,15 @@ std::int64_t FileSizeInRecords(BlockFile& file) {
 bool AtEndOfFile(BlockFile& file) {
   constexpr const char kPlace[] = "AtEndOfFile";
   if (file.handle < 0) RuntimeError(kResultNotOpen, kPlace);
-  const off_t position = lseek(file.handle, 0, SEEK_CUR);
-  if (position < 0) RuntimeError(posix::ResultOfLastFailure(), kPlace);
-  const std::int64_t bytes = ByteSize(file.handle, kPlace);
   file_result = kResultOk;
-  return static_cast<std::int64_t>(position) == bytes;
+  // Files of the run only grow while it reads them, so a position short of
+  // the size last seen is short of the size now, and the system is asked
+  // only when the position has reached it: once at the end of a log, and
+  // once more whenever records were appended meanwhile. The position is the
+  // layer's own count of the bytes moved; no transfer goes around it.
+  if (file.position < file.size_seen) return false;
+  file.size_seen = ByteSize(file.handle, kPlace);
+  return file.position == file.size_seen;
 }
 
 void Close(BlockFile& file) {
