@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
@@ -24,11 +26,20 @@ constexpr int kEscapeWaitMilliseconds = 40;
 constexpr int kWaitForever = -1;
 constexpr std::size_t kReadChunk = 32;
 constexpr int kRestoreAttempts = 3;
+// How long KeyPressed leaves the terminal unasked while no key is queued.
+// The record loop checks the keyboard twice per record, some million times
+// a second; asking the system each time would cost as much as the record's
+// own reads and writes. A key is still seen within about a millisecond, and
+// the first check asks at once, so keys typed ahead are there from the start.
+constexpr std::int64_t kAskIntervalNanoseconds = 1'000'000;
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 int tty = -1;
 struct termios saved_mode;
 volatile sig_atomic_t mode_changed = 0;  // read by the signal handlers
 KeyDecoder keys;
+bool asked_yet = false;
+std::int64_t last_asked = 0;  // CLOCK_MONOTONIC, nanoseconds
 
 void ReadWaitingBytes() {
   // No more than the decoder can take, whatever the bytes decode to: a byte
@@ -52,6 +63,32 @@ bool WaitForBytes(int timeout_milliseconds) {
     if (ready < 0 && posix::LastSystemError() == EINTR) continue;
     return ready > 0 && (watch.revents & POLLIN) != 0;
   }
+}
+
+// Asks the terminal for what is waiting, unless a key is queued already.
+// A lone ESC waits a moment for the rest of a key's sequence.
+bool KeyWaitingNow() {
+  if (KeyWaiting(keys)) return true;
+  if (tty < 0) return false;
+  ReadWaitingBytes();
+  if (!KeyWaiting(keys) && EscapeIsPending(keys)) {
+    if (WaitForBytes(kEscapeWaitMilliseconds)) ReadWaitingBytes();
+    ResolveLoneEscape(keys);  // does nothing when the sequence went on
+  }
+  return KeyWaiting(keys);
+}
+
+// True on the first call and then once the ask interval has passed since
+// the last true answer.
+bool AskingIsDue() {
+  struct timespec now_spec;
+  clock_gettime(CLOCK_MONOTONIC, &now_spec);
+  const std::int64_t now =
+      static_cast<std::int64_t>(now_spec.tv_sec) * kNanosecondsPerSecond + now_spec.tv_nsec;
+  if (asked_yet && now - last_asked < kAskIntervalNanoseconds) return false;
+  asked_yet = true;
+  last_asked = now;
+  return true;
 }
 
 }  // namespace
@@ -104,21 +141,21 @@ void StopKeyboard() {
 
 bool KeyPressed() {
   posix::PresentIfDue();
+  // Queued keys are handed out one per call without asking the terminal;
+  // an empty queue is refilled at most once per ask interval. An ESC read
+  // with the keys before it is not handed out yet: it is settled at once.
   if (KeyWaiting(keys)) return true;
   if (tty < 0) return false;
-  ReadWaitingBytes();
-  if (!KeyWaiting(keys) && EscapeIsPending(keys)) {
-    if (WaitForBytes(kEscapeWaitMilliseconds)) ReadWaitingBytes();
-    ResolveLoneEscape(keys);  // does nothing when the sequence went on
-  }
-  return KeyWaiting(keys);
+  if (!EscapeIsPending(keys) && !AskingIsDue()) return false;
+  return KeyWaitingNow();
 }
 
 std::uint8_t ReadKey() {
-  while (!KeyPressed()) {
+  for (;;) {
+    posix::PresentIfDue();
+    if (KeyWaitingNow()) return TakeKey(keys);
     if (tty < 0 || !WaitForBytes(kWaitForever)) return 0;
   }
-  return TakeKey(keys);
 }
 
 namespace test_seams {
