@@ -1,5 +1,6 @@
 #include "conversion/field_primitives.h"
 
+#include <array>
 #include <cstring>
 
 #include "conversion/run_state.h"
@@ -22,22 +23,38 @@ constexpr std::size_t kDateYearByte = 2;
 constexpr std::size_t kDateMonthByte = 0;
 constexpr std::size_t kDateDayByte = 1;
 
+// The two-digit text of every byte value, made once by the compiler with
+// the formatter and the justifier's own rule, so that a date or a time costs
+// a few table reads.
+using TwoDigits = std::array<char, kTwoDigitLength>;
+constexpr std::array<TwoDigits, 256> MakeTwoDigitTexts() {
+  std::array<TwoDigits, 256> texts = {};
+  for (std::size_t value = 0; value < texts.size(); ++value) {
+    IntToText(static_cast<std::int64_t>(value))
+        .WriteRightAligned(texts[value].data(), kTwoDigitLength, kDigitFill);
+  }
+  return texts;
+}
+constexpr std::array<TwoDigits, 256> kTwoDigitTexts = MakeTwoDigitTexts();
+
+template <std::size_t N>
+void AppendTwoDigits(BoundedText<N>& text, std::uint8_t value) {
+  text.Append(kTwoDigitTexts[value].data(), kTwoDigitLength);
+}
+
 }  // namespace
 
 Text255 ByteRangeText(std::int16_t from, std::int16_t to) {
-  Text255 text;
-  for (std::int32_t offset = from; offset <= to; ++offset) {
-    text.Append(static_cast<char>(UserRecord[offset]));
-  }
-  return text;
+  if (from > to) return Text255();
+  return Text255::FromBytes(UserRecord + from, static_cast<std::size_t>(to - from + 1));
 }
 
 TokenText NextToken() {
   const void* separator = std::memchr(WorkText.data(), kTokenSeparator, WorkText.size());
   const std::size_t length =
-      separator == nullptr ? WorkText.size()
-                           : static_cast<std::size_t>(static_cast<const char*>(separator) -
-                                                      WorkText.data());
+      separator == nullptr
+          ? WorkText.size()
+          : static_cast<std::size_t>(static_cast<const char*>(separator) - WorkText.data());
   // The token's tail beyond 64 characters is dropped along with the rest of
   // the token, so the next call starts behind the separator in every case.
   const TokenText token = TokenText::FromBytes(WorkText.data(), length);
@@ -75,36 +92,26 @@ std::int32_t Long32(std::size_t offset) {
 }
 
 BoundedText<kTwoDigitLength> TwoDigitText(std::uint8_t value) {
-  return RightJustify(IntToText(value), kTwoDigitLength, kDigitFill);
+  return BoundedText<kTwoDigitLength>::FromBytes(kTwoDigitTexts[value].data(), kTwoDigitLength);
 }
 
 BoundedText<kTimeTextLength> TimeText(std::size_t offset) {
-  BoundedText<kTimeTextLength> text(TwoDigitText(UserRecord[offset]));
-  text.Append(TwoDigitText(UserRecord[offset + 1]));
+  BoundedText<kTimeTextLength> text;
+  AppendTwoDigits(text, UserRecord[offset]);
+  AppendTwoDigits(text, UserRecord[offset + 1]);
   return text;
 }
 
 BoundedText<kDateTextLength> DateText(std::size_t offset) {
   BoundedText<kDateTextLength> text(kCentury);
-  text.Append(TwoDigitText(UserRecord[offset + kDateYearByte]));
-  text.Append(TwoDigitText(UserRecord[offset + kDateMonthByte]));
-  text.Append(TwoDigitText(UserRecord[offset + kDateDayByte]));
+  AppendTwoDigits(text, UserRecord[offset + kDateYearByte]);
+  AppendTwoDigits(text, UserRecord[offset + kDateMonthByte]);
+  AppendTwoDigits(text, UserRecord[offset + kDateDayByte]);
   return text;
 }
 
-void PutField(std::size_t start, std::uint8_t width, const Text255& text) {
-  // LeftJustify both cuts a longer text to its first 64 characters and fills
-  // a shorter one.
-  const Text255 padded = LeftJustify(text, kMaxFieldWidth, kFieldFill);
-  std::memcpy(DbfRecord + start, padded.data(), width);
-}
-
-void PutTextField(std::size_t start, std::uint8_t width, const Text255& text) {
-  PutField(start, width, text);
-}
-
 void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t value) {
-  PutField(start, width, RightJustify(IntToText(value), width, kFieldFill));
+  IntToText(value).WriteRightAligned(DbfRecord + start, width, kFieldFill);
 }
 
 void PutLogicalField(std::size_t start, bool flag) {

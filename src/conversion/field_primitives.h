@@ -12,11 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/run_state.h"
 #include "textui/bounded_text.h"
 
 namespace tallyvane {
 
-inline constexpr std::size_t kMaxFieldWidth = 64;   // widest field; longest token
+inline constexpr std::size_t kMaxFieldWidth = 64;    // widest field; longest token
 inline constexpr std::size_t kBitPatternLength = 8;  // one character per bit
 inline constexpr std::size_t kDateTextLength = 8;    // CCYYMMDD
 inline constexpr std::size_t kTimeTextLength = 4;    // HHMM
@@ -35,7 +36,7 @@ Text255 ByteRangeText(std::int16_t from, std::int16_t to);
 // is empty every call gives the empty text.
 TokenText NextToken();
 
-char BitChar(bool flag);     // "X" or "."
+char BitChar(bool flag);      // "X" or "."
 char LogicalChar(bool flag);  // "T" or "F"
 
 // The bits of the byte at `offset`, bit 7 first, each as BitChar.
@@ -60,12 +61,19 @@ BoundedText<kDateTextLength> DateText(std::size_t offset);
 
 // Writes the first `width` characters of `text` (cut to 64 first) at
 // DbfRecord positions start .. start + width - 1, spaces behind a shorter
-// text. REQUIRES: 1 <= width <= 64, start + width <= 838.
-void PutField(std::size_t start, std::uint8_t width, const Text255& text);
+// text: straight into place, as the width never passes 64.
+// REQUIRES: 1 <= width <= 64, start + width <= 838.
+template <std::size_t N>
+void PutField(std::size_t start, std::uint8_t width, const BoundedText<N>& text) {
+  text.WriteLeftAligned(DbfRecord + start, width, kFieldFill);
+}
 
 // The four field formatting rules.
 // Text: left-aligned and space-filled; a longer text gives its first characters.
-void PutTextField(std::size_t start, std::uint8_t width, const Text255& text);
+template <std::size_t N>
+void PutTextField(std::size_t start, std::uint8_t width, const BoundedText<N>& text) {
+  PutField(start, width, text);
+}
 // Number: decimal, right-aligned with spaces; a longer text gives its first
 // characters (255 in width 2 gives 25).
 void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t value);

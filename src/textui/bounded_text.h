@@ -9,9 +9,11 @@
 #ifndef TALLYVANE_TEXTUI_BOUNDED_TEXT_H_
 #define TALLYVANE_TEXTUI_BOUNDED_TEXT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>  // std::char_traits
 
 namespace tallyvane {
 
@@ -27,11 +29,11 @@ class BoundedText {
   constexpr BoundedText() = default;
 
   // From a NUL-terminated C string (the system's fixed texts).
-  BoundedText(const char* text) { Append(text); }  // NOLINT: implicit on purpose
+  constexpr BoundedText(const char* text) { Append(text); }  // NOLINT: implicit on purpose
 
   // From a text of another capacity: keeps its first N characters.
   template <std::size_t M>
-  BoundedText(const BoundedText<M>& other) {  // NOLINT: implicit on purpose
+  constexpr BoundedText(const BoundedText<M>& other) {  // NOLINT: implicit on purpose
     Append(other.data(), other.size());
   }
 
@@ -41,58 +43,97 @@ class BoundedText {
     text.Append(bytes, count);
     return text;
   }
+  static constexpr BoundedText FromBytes(const char* chars, std::size_t count) {
+    BoundedText text;
+    text.Append(chars, count);
+    return text;
+  }
 
-  std::size_t size() const { return length_; }
-  bool empty() const { return length_ == 0; }
-  const char* data() const { return chars_; }
-  char operator[](std::size_t i) const { return chars_[i]; }
+  constexpr std::size_t size() const { return length_; }
+  constexpr bool empty() const { return length_ == 0; }
+  constexpr const char* data() const { return chars_; }
+  constexpr char operator[](std::size_t i) const { return chars_[i]; }
   // The character at i as its code 0 to 255.
-  std::uint8_t CodeAt(std::size_t i) const { return static_cast<std::uint8_t>(chars_[i]); }
+  constexpr std::uint8_t CodeAt(std::size_t i) const {
+    return static_cast<std::uint8_t>(chars_[i]);
+  }
 
-  void Clear() { length_ = 0; }
+  constexpr void Clear() { length_ = 0; }
 
-  void Append(char c) {
+  constexpr void Append(char c) {
     if (length_ < N) chars_[length_++] = c;
   }
-  void Append(const void* bytes, std::size_t count) {
+  constexpr void Append(const char* chars, std::size_t count) {
     const std::size_t room = N - length_;
     if (count > room) count = room;
-    std::memcpy(chars_ + length_, bytes, count);
+    std::copy_n(chars, count, chars_ + length_);
     length_ = static_cast<std::uint8_t>(length_ + count);
   }
-  void Append(const char* text) { Append(text, std::strlen(text)); }
+  void Append(const void* bytes, std::size_t count) {
+    Append(static_cast<const char*>(bytes), count);
+  }
+  constexpr void Append(const char* text) { Append(text, std::char_traits<char>::length(text)); }
   template <std::size_t M>
-  void Append(const BoundedText<M>& other) {
+  constexpr void Append(const BoundedText<M>& other) {
     Append(other.data(), other.size());
   }
 
   // Drops the first `count` characters (all of them when count >= size()).
-  void DropFront(std::size_t count) {
+  constexpr void DropFront(std::size_t count) {
     if (count >= length_) {
       length_ = 0;
       return;
     }
-    std::memmove(chars_, chars_ + count, length_ - count);
+    std::copy(chars_ + count, chars_ + length_, chars_);
     length_ = static_cast<std::uint8_t>(length_ - count);
   }
 
   // Cuts the text to at most `count` characters, keeping the leading ones.
-  void KeepFront(std::size_t count) {
+  constexpr void KeepFront(std::size_t count) {
     if (count < length_) length_ = static_cast<std::uint8_t>(count);
   }
 
-  template <std::size_t M>
-  bool operator==(const BoundedText<M>& other) const {
-    return size() == other.size() && std::memcmp(data(), other.data(), size()) == 0;
+  // Fixed-width fields, written straight into their place: exactly `width`
+  // characters at `field`. A text longer than the width gives its first
+  // `width` characters, whichever side it is aligned to (255 right-aligned
+  // in two places reads "25").
+  //
+  // The text at the start of the field, `fill` behind it.
+  constexpr void WriteLeftAligned(char* field, std::size_t width, char fill) const {
+    const std::size_t shown = length_ < width ? length_ : width;
+    std::copy_n(chars_, shown, field);
+    std::fill_n(field + shown, width - shown, fill);
   }
-  bool operator==(const char* text) const {
-    const std::size_t n = std::strlen(text);
-    return n == size() && std::memcmp(data(), text, n) == 0;
+  // `fill` in front, the text's last character at the end of the field.
+  constexpr void WriteRightAligned(char* field, std::size_t width, char fill) const {
+    if (length_ >= width) {
+      std::copy_n(chars_, width, field);
+      return;
+    }
+    std::fill_n(field, width - length_, fill);
+    std::copy_n(chars_, length_, field + (width - length_));
+  }
+  void WriteLeftAligned(void* field, std::size_t width, char fill) const {
+    WriteLeftAligned(static_cast<char*>(field), width, fill);
+  }
+  void WriteRightAligned(void* field, std::size_t width, char fill) const {
+    WriteRightAligned(static_cast<char*>(field), width, fill);
+  }
+
+  template <std::size_t M>
+  constexpr bool operator==(const BoundedText<M>& other) const {
+    return size() == other.size() && std::equal(data(), data() + size(), other.data());
+  }
+  constexpr bool operator==(const char* text) const {
+    const std::size_t n = std::char_traits<char>::length(text);
+    return n == size() && std::equal(data(), data() + n, text);
   }
 
  private:
   std::uint8_t length_ = 0;
-  char chars_[N] = {};
+  // Only the first length_ characters are ever read, so the storage is left
+  // as it comes: a text costs nothing to create, whatever its capacity.
+  char chars_[N];
 };
 
 // The widest text the helpers take and give.

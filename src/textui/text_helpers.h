@@ -7,8 +7,10 @@
 #ifndef TALLYVANE_TEXTUI_TEXT_HELPERS_H_
 #define TALLYVANE_TEXTUI_TEXT_HELPERS_H_
 
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/decimal.h"
 #include "textui/bounded_text.h"
 
 namespace tallyvane {
@@ -25,7 +27,13 @@ Text255 RightJustify(const Text255& text, std::uint8_t size, char fill);
 // The shortest decimal text of `value`: a minus sign for a negative value, no
 // plus sign, no blanks, no separators. Takes every 32-bit value and, so that
 // no file size can overflow on its way to a message, every 64-bit one too.
-BoundedText<20> IntToText(std::int64_t value);
+// Inline, as the record loop formats some seventy numbers per record.
+constexpr BoundedText<platform::kMaxDecimalLength> IntToText(std::int64_t value) {
+  char digits[platform::kMaxDecimalLength];
+  char* const end = digits + platform::kMaxDecimalLength;
+  const std::size_t length = platform::FormatDecimal(value, end);
+  return BoundedText<platform::kMaxDecimalLength>::FromBytes(end - length, length);
+}
 
 // True when the current directory holds an entry matching `name` (wildcards
 // * and ?), directories and hidden entries included. False on any error.
