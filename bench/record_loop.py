@@ -1,93 +1,139 @@
 #!/usr/bin/env python3
-"""Times whole runs of tallyvane on a large generated user log, with the
-status screen drawn live in a pseudo-terminal and with stdout redirected to a
-file, side by side in one run, and prints the figures and their ratio.
+"""Times the record loop against the I/O floor, and prints the figures.
 
-The live screen draws at most a few dozen frames a second, so the ratio
-should stay near 1 however many records there are.
+Generates a user log of plausible users in a scratch folder, then runs, in
+turn and for the given number of rounds:
 
-    bench/record_loop.py BUILD_DIR [RECORDS] [ROUNDS]
+  floor   bench/io_floor: the run's reads and writes and nothing else
+  file    tallyvane with standard output redirected to a file
+  live    tallyvane in a pseudo-terminal of 80x25, the status screen drawn
 
-BUILD_DIR holds the built `tallyvane` and `make_sample_log`.
+and prints the records per second of each (median over the rounds), the
+median over the rounds of each run's ratio to the floor of its own round,
+and the peak resident set size of tallyvane at 10,000 users and at the full
+count. Interleaving the rounds lets the load of a shared machine hit all
+three alike. A figure to compare, never a test.
+
+    bench/record_loop.py BUILD_DIR [USERS] [ROUNDS]
+
+BUILD_DIR holds the built tallyvane, io_floor and make_sample_log; USERS is
+1,000,000 and ROUNDS 5 unless given. The scratch folder (512 bytes a user)
+is made under $TMPDIR and removed at the end. Needs GNU time (Debian's
+package "time") for the peak RSS.
 """
 
+import fcntl
 import os
 import pathlib
-import pty
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
+SMALL_USERS = 10_000
 
 
-def run_redirected(binary, directory):
+# GNU time measures the peak RSS: a child forked from this script would count
+# the interpreter's pages, which the kernel carries across exec.
+TIME = "/usr/bin/time"
+
+
+def timed(binary, directory):
+    """The command line, and a function giving its peak RSS in KiB."""
+    rss_file = directory / "rss.txt"
+    return ([TIME, "-f", "%M", "-o", str(rss_file), binary],
+            lambda: int(rss_file.read_text().split()[-1]))
+
+
+def run_to_file(binary, directory):
+    """The program with stdout in a file and no controlling terminal."""
+    command, rss = timed(binary, directory)
     with open(directory / "run.log", "wb") as out:
         start = time.perf_counter()
-        code = subprocess.call([binary], cwd=directory, stdout=out,
+        code = subprocess.call(command, cwd=directory, stdout=out,
                                stderr=subprocess.STDOUT,  # its one line, as in a batch log
                                stdin=subprocess.DEVNULL, start_new_session=True)
-        return time.perf_counter() - start, code
+        seconds = time.perf_counter() - start
+    return seconds, code, rss()
 
 
 def run_live(binary, directory):
+    """The program in a fresh 80x25 pseudo-terminal, its output read as drawn."""
+    command, rss = timed(binary, directory)
     start = time.perf_counter()
-    pid, master = pty.fork()
+    pid, master = os.forkpty()
     if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.chdir(directory)
         os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        os.execv(binary, [binary])
-    drawn = 0
+        os.execv(command[0], command)
     while True:
         try:
-            chunk = os.read(master, 65536)
+            if not os.read(master, 65536):
+                break
         except OSError:
             break
-        if not chunk:
-            break
-        drawn += len(chunk)
     _, status = os.waitpid(pid, 0)
+    seconds = time.perf_counter() - start
     os.close(master)
-    return time.perf_counter() - start, os.waitstatus_to_exitcode(status), drawn
+    return seconds, os.waitstatus_to_exitcode(status), rss()
+
+
+def make_folder(parent, name, build, users):
+    directory = pathlib.Path(parent) / name
+    directory.mkdir()
+    shutil.copy(ROOT / "data" / "UL_BLANK.DBF", directory)
+    subprocess.check_call([str(build / "make_sample_log"),
+                           str(directory / "USERLOG.BBS"), str(users), "1995"])
+    return directory
 
 
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
+    if not os.access(TIME, os.X_OK):
+        sys.exit(f"{TIME} is missing: apt-get install time")
     build = pathlib.Path(sys.argv[1]).resolve()
-    records = int(sys.argv[2]) if len(sys.argv) > 2 else 100_000
+    users = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
-    binary = str(build / "tallyvane")
+    tallyvane = str(build / "tallyvane")
+    floor = str(build / "io_floor")
 
     with tempfile.TemporaryDirectory(prefix="tallyvane-bench-") as scratch:
-        directory = pathlib.Path(scratch)
-        shutil.copy(ROOT / "data" / "UL_BLANK.DBF", directory)
-        subprocess.check_call([str(build / "make_sample_log"),
-                               str(directory / "USERLOG.BBS"), str(records), "1995"])
-        live, redirected, frame_bytes = [], [], 0
-        for _ in range(rounds):  # interleaved, so that machine noise hits both
-            seconds, code = run_redirected(binary, directory)
-            if code != 0:
-                sys.exit(f"redirected run ended with {code}")
-            redirected.append(seconds)
-            seconds, code, frame_bytes = run_live(binary, directory)
-            if code != 0:
-                sys.exit(f"live run ended with {code}")
-            live.append(seconds)
+        small = make_folder(scratch, "small", build, SMALL_USERS)
+        large = make_folder(scratch, "large", build, users)
+        _, code, small_rss = run_to_file(tallyvane, small)
+        if code != 0:
+            sys.exit(f"tallyvane at {SMALL_USERS} users ended with {code}")
 
-    live_median = statistics.median(live)
-    redirected_median = statistics.median(redirected)
-    print(f"records per run:          {records}")
-    print(f"rounds:                   {rounds}")
-    print(f"redirected, median:       {redirected_median:.3f} s "
-          f"({records / redirected_median:,.0f} records/s)")
-    print(f"live terminal, median:    {live_median:.3f} s "
-          f"({records / live_median:,.0f} records/s)")
-    print(f"bytes drawn per live run: {frame_bytes}")
-    print(f"live / redirected:        {live_median / redirected_median:.2f}")
+        runs = {"floor": (floor, run_to_file), "file": (tallyvane, run_to_file),
+                "live": (tallyvane, run_live)}
+        seconds = {name: [] for name in runs}
+        large_rss = 0
+        for _ in range(rounds):
+            for name, (binary, runner) in runs.items():
+                taken, code, rss = runner(binary, large)
+                if code != 0:
+                    sys.exit(f"{name} run ended with {code}")
+                seconds[name].append(taken)
+                if binary == tallyvane:
+                    large_rss = max(large_rss, rss)
+
+    print(f"users per run: {users:,}   rounds: {rounds}   cores: {os.cpu_count()}")
+    for name in runs:
+        median = statistics.median(seconds[name])
+        line = f"{name:6} {users / median:>12,.0f} records/s  (median {median:.3f} s)"
+        if name != "floor":
+            ratios = [t / f for t, f in zip(seconds[name], seconds["floor"])]
+            line += f"   median ratio to the floor {statistics.median(ratios):.2f}"
+        print(line)
+    print(f"peak RSS of tallyvane: {small_rss / 1024:.2f} MiB at {SMALL_USERS:,} users, "
+          f"{large_rss / 1024:.2f} MiB at {users:,} users")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "conversion/run_state.h"
+#include "platform/decimal.h"
 #include "textui/text_helpers.h"
 
 namespace tallyvane {
@@ -111,7 +112,16 @@ BoundedText<kDateTextLength> DateText(std::size_t offset) {
 }
 
 void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t value) {
-  IntToText(value).WriteRightAligned(DbfRecord + start, width, kFieldFill);
+  char* const field = reinterpret_cast<char*>(DbfRecord) + start;
+  const std::size_t length = platform::DecimalLength(value);
+  if (length > width) {
+    // The text keeps its leading digits, by the justifier's rule.
+    IntToText(value).WriteRightAligned(field, width, kFieldFill);
+    return;
+  }
+  // A text that fits is the fill and then the digits, formatted in place.
+  platform::FormatDecimal(value, field + width);
+  for (std::size_t i = 0; i < width - length; ++i) field[i] = kFieldFill;
 }
 
 void PutLogicalField(std::size_t start, bool flag) {

@@ -32,6 +32,15 @@ inline constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
 
 }  // namespace decimal_internal
 
+// The length of the shortest decimal text of `value` (1 to 20).
+constexpr std::size_t DecimalLength(std::int64_t value) {
+  std::uint64_t magnitude =
+      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::size_t length = value < 0 ? 2 : 1;
+  for (; magnitude >= 10; magnitude /= 10) ++length;
+  return length;
+}
+
 // Writes the shortest decimal text of `value` so that it ends just before
 // `end`, and gives its length (1 to 20): the digits with no leading zeros, a
 // minus sign in front of a negative value, no plus sign, no blanks, no

@@ -37,6 +37,14 @@ class BoundedText {
     Append(other.data(), other.size());
   }
 
+  // Storing a text of another capacity copies only its characters.
+  template <std::size_t M>
+  constexpr BoundedText& operator=(const BoundedText<M>& other) {
+    length_ = 0;
+    Append(other.data(), other.size());
+    return *this;
+  }
+
   // From raw bytes, NULs and all.
   static BoundedText FromBytes(const void* bytes, std::size_t count) {
     BoundedText text;
