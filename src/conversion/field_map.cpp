@@ -1,5 +1,7 @@
 #include "conversion/field_map.h"
 
+#include <utility>
+
 #include "conversion/output_file.h"
 #include "status/failure.h"
 #include "status/status_screen.h"
@@ -41,8 +43,13 @@ const TokenText& TakeToken(TokenCursor& cursor, const FieldSource& source) {
   return cursor.last;
 }
 
-void DecodeField(const FieldEntry& entry, TokenCursor& cursor, FieldValue& value) {
-  const FieldSource& source = entry.source;
+// Field I of the table, decoded. One function per field, so that its source
+// and width are constants where the primitives run.
+template <std::size_t I>
+void DecodeField(TokenCursor& cursor) {
+  constexpr FieldEntry entry = kFields[I];
+  constexpr FieldSource source = entry.source;
+  FieldValue& value = DecodedUser.values[I];
   const std::uint8_t byte = UserRecord[source.offset];
   switch (source.kind) {
     case SourceKind::kToken:
@@ -92,6 +99,38 @@ void DecodeField(const FieldEntry& entry, TokenCursor& cursor, FieldValue& value
   value.text.KeepFront(entry.width);
 }
 
+// Field I of the table, from DecodedUser into its place in DbfRecord.
+template <std::size_t I>
+void EncodeField() {
+  constexpr FieldEntry entry = kFields[I];
+  constexpr std::size_t position = kFieldPositions[I];
+  const FieldValue& value = DecodedUser.values[I];
+  switch (entry.rule) {
+    case FieldRule::kText:
+      PutTextField(position, entry.width, value.text);
+      break;
+    case FieldRule::kNumber:
+      PutNumberField(position, entry.width, value.number);
+      break;
+    case FieldRule::kLogical:
+      PutLogicalField(position, value.flag);
+      break;
+    case FieldRule::kRaw:
+      PutRawField(position, value.byte);
+      break;
+  }
+}
+
+// Every field in table order.
+template <std::size_t... I>
+void DecodeFields(TokenCursor& cursor, std::index_sequence<I...>) {
+  (DecodeField<I>(cursor), ...);
+}
+template <std::size_t... I>
+void EncodeFields(std::index_sequence<I...>) {
+  (EncodeField<I>(), ...);
+}
+
 }  // namespace
 
 void DecodeUserRecord() {
@@ -99,33 +138,13 @@ void DecodeUserRecord() {
   // Table order loads each text area once, before the fields that take its
   // tokens; no other source reads WorkText.
   TokenCursor cursor;
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    DecodeField(kFields[i], cursor, DecodedUser.values[i]);
-  }
+  DecodeFields(cursor, std::make_index_sequence<kFieldCount>());
 }
 
 void EncodeUserRecord() {
   AbortCheck();
   DbfRecord[kDeletionFlagPosition] = kRecordNotDeleted;
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    const FieldEntry& entry = kFields[i];
-    const FieldValue& value = DecodedUser.values[i];
-    const std::size_t position = kFieldPositions[i];
-    switch (entry.rule) {
-      case FieldRule::kText:
-        PutTextField(position, entry.width, value.text);
-        break;
-      case FieldRule::kNumber:
-        PutNumberField(position, entry.width, value.number);
-        break;
-      case FieldRule::kLogical:
-        PutLogicalField(position, value.flag);
-        break;
-      case FieldRule::kRaw:
-        PutRawField(position, value.byte);
-        break;
-    }
-  }
+  EncodeFields(std::make_index_sequence<kFieldCount>());
   WriteDbfRecord();
   // Counted only once the write has returned, so the screen never shows a
   // record that is not on disk.

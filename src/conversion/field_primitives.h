@@ -6,14 +6,21 @@
 // Nothing here validates, fails or reports: every byte value gives a result.
 // Offsets inside the user record, widths of 1 to 64 and fields inside
 // positions 1 to 837 are the caller's obligations (the field map keeps them).
+//
+// The readers and the rules are inline: the field map runs them some two
+// hundred times per record, and with the field's offset and width known
+// where it is called each of them comes down to a few instructions.
 #ifndef TALLYVANE_CONVERSION_FIELD_PRIMITIVES_H_
 #define TALLYVANE_CONVERSION_FIELD_PRIMITIVES_H_
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "conversion/run_state.h"
+#include "platform/decimal.h"
 #include "textui/bounded_text.h"
+#include "textui/text_helpers.h"
 
 namespace tallyvane {
 
@@ -36,28 +43,91 @@ Text255 ByteRangeText(std::int16_t from, std::int16_t to);
 // is empty every call gives the empty text.
 TokenText NextToken();
 
-char BitChar(bool flag);      // "X" or "."
-char LogicalChar(bool flag);  // "T" or "F"
+// "X" or ".".
+constexpr char BitChar(bool flag) { return flag ? 'X' : '.'; }
+// "T" or "F".
+constexpr char LogicalChar(bool flag) { return flag ? 'T' : 'F'; }
 
 // The bits of the byte at `offset`, bit 7 first, each as BitChar.
-BoundedText<kBitPatternLength> BitPattern(std::size_t offset);
+inline BoundedText<kBitPatternLength> BitPattern(std::size_t offset) {
+  BoundedText<kBitPatternLength> pattern;
+  for (int bit = static_cast<int>(kBitPatternLength) - 1; bit >= 0; --bit) {
+    pattern.Append(BitChar(((UserRecord[offset] >> bit) & 1) != 0));
+  }
+  return pattern;
+}
 
 // Least significant byte first, unsigned.
-std::uint16_t Word16(std::size_t offset);
+inline std::uint16_t Word16(std::size_t offset) {
+  return static_cast<std::uint16_t>(UserRecord[offset] | (UserRecord[offset + 1] << 8));
+}
 // The user record's one big-endian pair: most significant byte first.
-std::uint16_t Word16MsbFirst(std::size_t offset);
+inline std::uint16_t Word16MsbFirst(std::size_t offset) {
+  return static_cast<std::uint16_t>((UserRecord[offset] << 8) | UserRecord[offset + 1]);
+}
 // Four bytes, least significant first, two's complement.
-std::int32_t Long32(std::size_t offset);
+inline std::int32_t Long32(std::size_t offset) {
+  const std::uint32_t bits = static_cast<std::uint32_t>(UserRecord[offset]) |
+                             static_cast<std::uint32_t>(UserRecord[offset + 1]) << 8 |
+                             static_cast<std::uint32_t>(UserRecord[offset + 2]) << 16 |
+                             static_cast<std::uint32_t>(UserRecord[offset + 3]) << 24;
+  // Two's complement by definition since C++20, so the cast keeps the sign.
+  return static_cast<std::int32_t>(bits);
+}
+
+namespace field_internal {
+
+// The two-digit text of every byte value, made once by the compiler with the
+// formatter and the justifier's own rule (fill "0", leading digits kept).
+using TwoDigits = std::array<char, kTwoDigitLength>;
+constexpr std::array<TwoDigits, 256> MakeTwoDigitTexts() {
+  std::array<TwoDigits, 256> texts = {};
+  for (std::size_t value = 0; value < texts.size(); ++value) {
+    IntToText(static_cast<std::int64_t>(value))
+        .WriteRightAligned(texts[value].data(), kTwoDigitLength, '0');
+  }
+  return texts;
+}
+inline constexpr std::array<TwoDigits, 256> kTwoDigitTexts = MakeTwoDigitTexts();
+
+template <std::size_t N>
+void AppendTwoDigits(BoundedText<N>& text, std::uint8_t value) {
+  text.Append(kTwoDigitTexts[value].data(), kTwoDigitLength);
+}
+
+// Offsets of a date group's three bytes, in the order the text shows them.
+inline constexpr std::size_t kDateYearByte = 2;
+inline constexpr std::size_t kDateMonthByte = 0;
+inline constexpr std::size_t kDateDayByte = 1;
+inline constexpr char kCentury[] = "19";  // the user log stores years without their century
+
+}  // namespace field_internal
 
 // The value 0 to 9 as "0" and the digit, 10 to 99 as their digits, 100 to 255
 // as their first two digits (the justifier keeps the leading characters).
-BoundedText<kTwoDigitLength> TwoDigitText(std::uint8_t value);
+inline BoundedText<kTwoDigitLength> TwoDigitText(std::uint8_t value) {
+  return BoundedText<kTwoDigitLength>::FromBytes(field_internal::kTwoDigitTexts[value].data(),
+                                                 kTwoDigitLength);
+}
 
 // The two-digit texts of the bytes at offset and offset + 1.
-BoundedText<kTimeTextLength> TimeText(std::size_t offset);
+inline BoundedText<kTimeTextLength> TimeText(std::size_t offset) {
+  BoundedText<kTimeTextLength> text;
+  field_internal::AppendTwoDigits(text, UserRecord[offset]);
+  field_internal::AppendTwoDigits(text, UserRecord[offset + 1]);
+  return text;
+}
+
 // "19", then the two-digit texts of offset + 2 (year), offset (month) and
 // offset + 1 (day). Never validated: three zero bytes give 19000000.
-BoundedText<kDateTextLength> DateText(std::size_t offset);
+inline BoundedText<kDateTextLength> DateText(std::size_t offset) {
+  using namespace field_internal;
+  BoundedText<kDateTextLength> text(kCentury);
+  AppendTwoDigits(text, UserRecord[offset + kDateYearByte]);
+  AppendTwoDigits(text, UserRecord[offset + kDateMonthByte]);
+  AppendTwoDigits(text, UserRecord[offset + kDateDayByte]);
+  return text;
+}
 
 // Writes the first `width` characters of `text` (cut to 64 first) at
 // DbfRecord positions start .. start + width - 1, spaces behind a shorter
@@ -74,13 +144,44 @@ template <std::size_t N>
 void PutTextField(std::size_t start, std::uint8_t width, const BoundedText<N>& text) {
   PutField(start, width, text);
 }
+
 // Number: decimal, right-aligned with spaces; a longer text gives its first
 // characters (255 in width 2 gives 25).
-void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t value);
+void PutTooWideNumber(char* field, std::uint8_t width, std::int32_t value);
+inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t value) {
+  char* const field = reinterpret_cast<char*>(DbfRecord) + start;
+  const std::size_t length = platform::DecimalLength(value);
+  if (length > width) {
+    PutTooWideNumber(field, width, value);
+    return;
+  }
+  // A text that fits is formatted in place: digits across the whole width,
+  // then the fill over the places in front of the text, and the sign. The
+  // steps depend on the width alone, never on the value or its length.
+  const std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  platform::WriteDigits(magnitude, width, field + width);
+  const std::size_t text_start = width - length;
+  for (std::size_t i = 0; i < width; ++i) {
+    const char in_front = i < text_start ? kFieldFill : 0;
+    field[i] = in_front != 0 ? in_front : field[i];
+  }
+  if (value < 0) field[text_start] = '-';
+}
+
 // Logical: "T" or "F" in a field of width 1.
-void PutLogicalField(std::size_t start, bool flag);
+inline void PutLogicalField(std::size_t start, bool flag) {
+  BoundedText<1> text;
+  text.Append(LogicalChar(flag));
+  PutField(start, 1, text);
+}
+
 // Raw: the byte itself as the field's one character, NUL included.
-void PutRawField(std::size_t start, std::uint8_t byte);
+inline void PutRawField(std::size_t start, std::uint8_t byte) {
+  BoundedText<1> text;
+  text.Append(static_cast<char>(byte));
+  PutField(start, 1, text);
+}
 
 }  // namespace tallyvane
 

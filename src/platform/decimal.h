@@ -8,6 +8,7 @@
 #define TALLYVANE_PLATFORM_DECIMAL_H_
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,15 +31,48 @@ constexpr std::array<char, 200> MakeDigitPairs() {
 }
 inline constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
 
+// 10^0 to 10^19: a magnitude at or above the n-th has more than n digits.
+constexpr std::array<std::uint64_t, 20> MakePowersOfTen() {
+  std::array<std::uint64_t, 20> powers = {};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;  // wraps past the last entry, which is never used
+  }
+  return powers;
+}
+inline constexpr std::array<std::uint64_t, 20> kPowersOfTen = MakePowersOfTen();
+
+// The magnitude as unsigned, so that the most negative value has one too.
+constexpr std::uint64_t Magnitude(std::int64_t value) {
+  return value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+}
+
 }  // namespace decimal_internal
 
-// The length of the shortest decimal text of `value` (1 to 20).
+// The length of the shortest decimal text of `value` (1 to 20). Counted
+// without a branch on the value, as the record's numbers vary in length:
+// the bit width times log10(2) (1233 / 4096) is the number of digits less
+// one, or one too many, which the power of ten settles.
 constexpr std::size_t DecimalLength(std::int64_t value) {
-  std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  std::size_t length = value < 0 ? 2 : 1;
-  for (; magnitude >= 10; magnitude /= 10) ++length;
-  return length;
+  const std::uint64_t magnitude = decimal_internal::Magnitude(value) | 1;  // 0 has a digit too
+  const auto guess = static_cast<std::size_t>((std::bit_width(magnitude) * 1233) >> 12);
+  const std::size_t digits = guess + 1 - (magnitude < decimal_internal::kPowersOfTen[guess]);
+  return value < 0 ? digits + 1 : digits;
+}
+
+// Writes the last `count` decimal digits of `magnitude`, leading zeros
+// included, so that they end just before `end`. The steps depend on the
+// count only, so a fixed-width field costs the same for every value.
+template <typename Unsigned>
+constexpr void WriteDigits(Unsigned magnitude, std::size_t count, char* end) {
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+    magnitude /= 100;
+    *--end = decimal_internal::kDigitPairs[pair + 1];
+    *--end = decimal_internal::kDigitPairs[pair];
+  }
+  if (count == 1) *--end = static_cast<char>('0' + magnitude % 10);
 }
 
 // Writes the shortest decimal text of `value` so that it ends just before
@@ -46,25 +80,16 @@ constexpr std::size_t DecimalLength(std::int64_t value) {
 // minus sign in front of a negative value, no plus sign, no blanks, no
 // separators. REQUIRES: kMaxDecimalLength characters of room before `end`.
 constexpr std::size_t FormatDecimal(std::int64_t value, char* end) {
-  // The magnitude as unsigned, so that the most negative value has one too.
-  std::uint64_t magnitude =
-      value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  char* first = end;
-  while (magnitude >= 100) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
-    magnitude /= 100;
-    *--first = decimal_internal::kDigitPairs[pair + 1];
-    *--first = decimal_internal::kDigitPairs[pair];
-  }
-  if (magnitude >= 10) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude);
-    *--first = decimal_internal::kDigitPairs[pair + 1];
-    *--first = decimal_internal::kDigitPairs[pair];
+  const std::uint64_t magnitude = decimal_internal::Magnitude(value);
+  const std::size_t length = DecimalLength(value);
+  const std::size_t digits = value < 0 ? length - 1 : length;
+  if (magnitude <= UINT32_MAX) {  // 32-bit division where the value allows
+    WriteDigits(static_cast<std::uint32_t>(magnitude), digits, end);
   } else {
-    *--first = static_cast<char>('0' + magnitude);
+    WriteDigits(magnitude, digits, end);
   }
-  if (value < 0) *--first = '-';
-  return static_cast<std::size_t>(end - first);
+  if (value < 0) *(end - length) = '-';
+  return length;
 }
 
 }  // namespace platform
