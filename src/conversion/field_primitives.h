@@ -50,11 +50,11 @@ constexpr char LogicalChar(bool flag) { return flag ? 'T' : 'F'; }
 
 // The bits of the byte at `offset`, bit 7 first, each as BitChar.
 inline BoundedText<kBitPatternLength> BitPattern(std::size_t offset) {
-  BoundedText<kBitPatternLength> pattern;
-  for (int bit = static_cast<int>(kBitPatternLength) - 1; bit >= 0; --bit) {
-    pattern.Append(BitChar(((UserRecord[offset] >> bit) & 1) != 0));
+  char pattern[kBitPatternLength];
+  for (std::size_t i = 0; i < kBitPatternLength; ++i) {
+    pattern[i] = BitChar(((UserRecord[offset] >> (kBitPatternLength - 1 - i)) & 1) != 0);
   }
-  return pattern;
+  return BoundedText<kBitPatternLength>::FromBytes(pattern, kBitPatternLength);
 }
 
 // Least significant byte first, unsigned.
@@ -163,8 +163,9 @@ inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t v
   platform::WriteDigits(magnitude, width, field + width);
   const std::size_t text_start = width - length;
   for (std::size_t i = 0; i < width; ++i) {
-    const char in_front = i < text_start ? kFieldFill : 0;
-    field[i] = in_front != 0 ? in_front : field[i];
+    // All bits set in front of the text: a mask, not a branch on the length.
+    const int in_front = -static_cast<int>(i < text_start);
+    field[i] = static_cast<char>((kFieldFill & in_front) | (field[i] & ~in_front));
   }
   if (value < 0) field[text_start] = '-';
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/decimal.h"
 
 namespace platform {
 namespace {
@@ -36,13 +37,9 @@ void Append(RenderBuffer& out, const char* bytes, std::size_t count) {
 void Append(RenderBuffer& out, const char* text) { Append(out, text, std::strlen(text)); }
 
 void AppendNumber(RenderBuffer& out, int value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && n < 11);
-  while (n > 0) Append(out, &digits[--n], 1);
+  char digits[kMaxDecimalLength];
+  const std::size_t length = FormatDecimal(value, digits + kMaxDecimalLength);
+  Append(out, digits + kMaxDecimalLength - length, length);
 }
 
 void AppendMoveTo(RenderBuffer& out, int window_row, int window_column) {

@@ -108,9 +108,14 @@ class BoundedText {
   //
   // The text at the start of the field, `fill` behind it.
   constexpr void WriteLeftAligned(char* field, std::size_t width, char fill) const {
-    const std::size_t shown = length_ < width ? length_ : width;
-    std::copy_n(chars_, shown, field);
-    std::fill_n(field + shown, width - shown, fill);
+    // Moves of `width` characters where it can, which for a fixed width are
+    // a few wide moves rather than calls with a length known at run time.
+    if (length_ >= width) {
+      std::copy_n(chars_, width, field);
+      return;
+    }
+    std::fill_n(field, width, fill);
+    std::copy_n(chars_, length_, field);
   }
   // `fill` in front, the text's last character at the end of the field.
   constexpr void WriteRightAligned(char* field, std::size_t width, char fill) const {
