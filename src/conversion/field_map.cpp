@@ -16,17 +16,17 @@ namespace {
 // output one higher.
 constexpr std::uint8_t kCounterAdjustAbove = 9;
 
-// Which text area WorkText holds and how many tokens were taken from it, so
-// that consecutive fields of one area share a single load and fields naming
-// the same token (1 and 2) share its value.
+// Which text area WorkText holds, how many tokens were taken from it and
+// where the last one went, so that consecutive fields of one area share a
+// single load and fields naming the same token (1 and 2) share its value.
 struct TokenCursor {
   std::int16_t area_first = -1;
   std::int16_t area_last = -1;
   std::uint8_t taken = 0;
-  TokenText last;
+  const TokenText* last = nullptr;
 };
 
-const TokenText& TakeToken(TokenCursor& cursor, const FieldSource& source) {
+void TakeToken(TokenCursor& cursor, const FieldSource& source, TokenText& value) {
   const ByteRange& area = source.pieces[0];
   if (area.first != cursor.area_first || area.last != cursor.area_last ||
       source.token < cursor.taken) {
@@ -34,13 +34,17 @@ const TokenText& TakeToken(TokenCursor& cursor, const FieldSource& source) {
     cursor.area_first = area.first;
     cursor.area_last = area.last;
     cursor.taken = 0;
-    cursor.last.Clear();
+    cursor.last = nullptr;
+  }
+  if (source.token == cursor.taken && cursor.last != nullptr) {
+    value = *cursor.last;
+    return;
   }
   while (cursor.taken < source.token) {
-    cursor.last = NextToken();
+    value = NextToken();
     ++cursor.taken;
   }
-  return cursor.last;
+  cursor.last = &value;
 }
 
 // Field I of the table, decoded. One function per field, so that its source
@@ -53,12 +57,12 @@ void DecodeField(TokenCursor& cursor) {
   const std::uint8_t byte = UserRecord[source.offset];
   switch (source.kind) {
     case SourceKind::kToken:
-      value.text = TakeToken(cursor, source);
+      TakeToken(cursor, source, value.text);
       break;
     case SourceKind::kChars:
       value.text.Clear();
       for (std::size_t i = 0; i < source.piece_count; ++i) {
-        value.text.Append(ByteRangeText(source.pieces[i].first, source.pieces[i].last));
+        AppendByteRange(value.text, source.pieces[i].first, source.pieces[i].last);
       }
       break;
     case SourceKind::kUnsignedByte:
@@ -99,6 +103,12 @@ void DecodeField(TokenCursor& cursor) {
   value.text.KeepFront(entry.width);
 }
 
+// True for the sources whose value is one byte, 0 to 255.
+constexpr bool IsByteValue(SourceKind kind) {
+  return kind == SourceKind::kUnsignedByte || kind == SourceKind::kPackedBits ||
+         kind == SourceKind::kCounterByte;
+}
+
 // Field I of the table, from DecodedUser into its place in DbfRecord.
 template <std::size_t I>
 void EncodeField() {
@@ -110,7 +120,11 @@ void EncodeField() {
       PutTextField(position, entry.width, value.text);
       break;
     case FieldRule::kNumber:
-      PutNumberField(position, entry.width, value.number);
+      if constexpr (IsByteValue(entry.source.kind)) {
+        PutByteNumberField<entry.width>(position, static_cast<std::uint8_t>(value.number));
+      } else {
+        PutNumberField(position, entry.width, value.number);
+      }
       break;
     case FieldRule::kLogical:
       PutLogicalField(position, value.flag);

@@ -13,6 +13,7 @@
 #ifndef TALLYVANE_CONVERSION_FIELD_PRIMITIVES_H_
 #define TALLYVANE_CONVERSION_FIELD_PRIMITIVES_H_
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,13 @@ using TokenText = BoundedText<kMaxFieldWidth>;
 // The bytes of UserRecord from `from` to `to` inclusive, NULs and all; empty
 // when from > to. REQUIRES: both inside the record, to - from < 255.
 Text255 ByteRangeText(std::int16_t from, std::int16_t to);
+
+// Appends the bytes of UserRecord from `from` to `to` inclusive to `text`,
+// as ByteRangeText gives them.
+template <std::size_t N>
+void AppendByteRange(BoundedText<N>& text, std::int16_t from, std::int16_t to) {
+  if (from <= to) text.Append(UserRecord + from, static_cast<std::size_t>(to - from + 1));
+}
 
 // The text of WorkText in front of its first NUL (all of it when there is
 // none), cut to 64 characters. WorkText loses the token and the NUL; once it
@@ -90,11 +98,6 @@ constexpr std::array<TwoDigits, 256> MakeTwoDigitTexts() {
 }
 inline constexpr std::array<TwoDigits, 256> kTwoDigitTexts = MakeTwoDigitTexts();
 
-template <std::size_t N>
-void AppendTwoDigits(BoundedText<N>& text, std::uint8_t value) {
-  text.Append(kTwoDigitTexts[value].data(), kTwoDigitLength);
-}
-
 // Offsets of a date group's three bytes, in the order the text shows them.
 inline constexpr std::size_t kDateYearByte = 2;
 inline constexpr std::size_t kDateMonthByte = 0;
@@ -112,21 +115,24 @@ inline BoundedText<kTwoDigitLength> TwoDigitText(std::uint8_t value) {
 
 // The two-digit texts of the bytes at offset and offset + 1.
 inline BoundedText<kTimeTextLength> TimeText(std::size_t offset) {
-  BoundedText<kTimeTextLength> text;
-  field_internal::AppendTwoDigits(text, UserRecord[offset]);
-  field_internal::AppendTwoDigits(text, UserRecord[offset + 1]);
-  return text;
+  using field_internal::kTwoDigitTexts;
+  char text[kTimeTextLength];
+  std::copy_n(kTwoDigitTexts[UserRecord[offset]].data(), kTwoDigitLength, text);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset + 1]].data(), kTwoDigitLength, text + 2);
+  return BoundedText<kTimeTextLength>::FromBytes(text, kTimeTextLength);
 }
 
 // "19", then the two-digit texts of offset + 2 (year), offset (month) and
 // offset + 1 (day). Never validated: three zero bytes give 19000000.
 inline BoundedText<kDateTextLength> DateText(std::size_t offset) {
   using namespace field_internal;
-  BoundedText<kDateTextLength> text(kCentury);
-  AppendTwoDigits(text, UserRecord[offset + kDateYearByte]);
-  AppendTwoDigits(text, UserRecord[offset + kDateMonthByte]);
-  AppendTwoDigits(text, UserRecord[offset + kDateDayByte]);
-  return text;
+  char text[kDateTextLength];
+  std::copy_n(kCentury, kTwoDigitLength, text);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateYearByte]].data(), kTwoDigitLength, text + 2);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateMonthByte]].data(), kTwoDigitLength,
+              text + 4);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateDayByte]].data(), kTwoDigitLength, text + 6);
+  return BoundedText<kDateTextLength>::FromBytes(text, kDateTextLength);
 }
 
 // Writes the first `width` characters of `text` (cut to 64 first) at
@@ -168,6 +174,34 @@ inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t v
     field[i] = static_cast<char>((kFieldFill & in_front) | (field[i] & ~in_front));
   }
   if (value < 0) field[text_start] = '-';
+}
+
+namespace field_internal {
+
+// The Number rule's text of every byte value in a field of kWidth, made by
+// the compiler with the formatter and the justifier's rule.
+template <std::size_t kWidth>
+constexpr std::array<std::array<char, kWidth>, 256> MakeByteNumberTexts() {
+  std::array<std::array<char, kWidth>, 256> texts = {};
+  for (std::size_t value = 0; value < texts.size(); ++value) {
+    IntToText(static_cast<std::int64_t>(value))
+        .WriteRightAligned(texts[value].data(), kWidth, kFieldFill);
+  }
+  return texts;
+}
+template <std::size_t kWidth>
+inline constexpr std::array<std::array<char, kWidth>, 256> kByteNumberTexts =
+    MakeByteNumberTexts<kWidth>();
+
+}  // namespace field_internal
+
+// Number, for a value of one byte in a field of kWidth: what PutNumberField
+// writes, taken from a table. The field map uses it for the fields whose
+// source is a byte, a third of the numbers of a record.
+template <std::uint8_t kWidth>
+void PutByteNumberField(std::size_t start, std::uint8_t value) {
+  const auto& text = field_internal::kByteNumberTexts<kWidth>[value];
+  std::copy_n(text.data(), kWidth, reinterpret_cast<char*>(DbfRecord) + start);
 }
 
 // Logical: "T" or "F" in a field of width 1.
