@@ -30,7 +30,8 @@ void TakeToken(TokenCursor& cursor, const FieldSource& source, TokenText& value)
   const ByteRange& area = source.pieces[0];
   if (area.first != cursor.area_first || area.last != cursor.area_last ||
       source.token < cursor.taken) {
-    WorkText = ByteRangeText(area.first, area.last);
+    WorkText.Clear();
+    AppendByteRange(WorkText, area.first, area.last);
     cursor.area_first = area.first;
     cursor.area_last = area.last;
     cursor.taken = 0;

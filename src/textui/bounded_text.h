@@ -40,7 +40,7 @@ class BoundedText {
   // Storing a text of another capacity copies only its characters.
   template <std::size_t M>
   constexpr BoundedText& operator=(const BoundedText<M>& other) {
-    length_ = 0;
+    Clear();
     Append(other.data(), other.size());
     return *this;
   }
@@ -59,22 +59,24 @@ class BoundedText {
 
   constexpr std::size_t size() const { return length_; }
   constexpr bool empty() const { return length_ == 0; }
-  constexpr const char* data() const { return chars_; }
-  constexpr char operator[](std::size_t i) const { return chars_[i]; }
+  constexpr const char* data() const { return chars_ + first_; }
+  constexpr char operator[](std::size_t i) const { return data()[i]; }
   // The character at i as its code 0 to 255.
   constexpr std::uint8_t CodeAt(std::size_t i) const {
-    return static_cast<std::uint8_t>(chars_[i]);
+    return static_cast<std::uint8_t>(data()[i]);
   }
 
-  constexpr void Clear() { length_ = 0; }
-
-  constexpr void Append(char c) {
-    if (length_ < N) chars_[length_++] = c;
+  constexpr void Clear() {
+    first_ = 0;
+    length_ = 0;
   }
+
+  constexpr void Append(char c) { Append(&c, 1); }
   constexpr void Append(const char* chars, std::size_t count) {
     const std::size_t room = N - length_;
     if (count > room) count = room;
-    std::copy_n(chars, count, chars_ + length_);
+    if (first_ + length_ + count > N) MoveToFront();
+    std::copy_n(chars, count, chars_ + first_ + length_);
     length_ = static_cast<std::uint8_t>(length_ + count);
   }
   void Append(const void* bytes, std::size_t count) {
@@ -87,12 +89,14 @@ class BoundedText {
   }
 
   // Drops the first `count` characters (all of them when count >= size()).
+  // Nothing moves: the text starts further into its storage, so a tokenizer
+  // taking pieces off the front costs nothing per piece.
   constexpr void DropFront(std::size_t count) {
     if (count >= length_) {
-      length_ = 0;
+      Clear();
       return;
     }
-    std::copy(chars_ + count, chars_ + length_, chars_);
+    first_ = static_cast<std::uint8_t>(first_ + count);
     length_ = static_cast<std::uint8_t>(length_ - count);
   }
 
@@ -111,20 +115,20 @@ class BoundedText {
     // Moves of `width` characters where it can, which for a fixed width are
     // a few wide moves rather than calls with a length known at run time.
     if (length_ >= width) {
-      std::copy_n(chars_, width, field);
+      std::copy_n(data(), width, field);
       return;
     }
     std::fill_n(field, width, fill);
-    std::copy_n(chars_, length_, field);
+    std::copy_n(data(), length_, field);
   }
   // `fill` in front, the text's last character at the end of the field.
   constexpr void WriteRightAligned(char* field, std::size_t width, char fill) const {
     if (length_ >= width) {
-      std::copy_n(chars_, width, field);
+      std::copy_n(data(), width, field);
       return;
     }
     std::fill_n(field, width - length_, fill);
-    std::copy_n(chars_, length_, field + (width - length_));
+    std::copy_n(data(), length_, field + (width - length_));
   }
   void WriteLeftAligned(void* field, std::size_t width, char fill) const {
     WriteLeftAligned(static_cast<char*>(field), width, fill);
@@ -143,9 +147,18 @@ class BoundedText {
   }
 
  private:
+  // Moves the text to the start of the storage, so that what is appended
+  // fits behind it; needed only once DropFront has left room in front.
+  constexpr void MoveToFront() {
+    std::copy(chars_ + first_, chars_ + first_ + length_, chars_);
+    first_ = 0;
+  }
+
+  std::uint8_t first_ = 0;  // where the text starts in chars_
   std::uint8_t length_ = 0;
-  // Only the first length_ characters are ever read, so the storage is left
-  // as it comes: a text costs nothing to create, whatever its capacity.
+  // Only the length_ characters from first_ are ever read, so the storage
+  // is left as it comes: a text costs nothing to create, whatever its
+  // capacity.
   char chars_[N];
 };
 

@@ -47,6 +47,41 @@ TEST(BoundedText, DropFrontAndKeepFront) {
   EXPECT_TRUE(t.empty());
 }
 
+// DropFront leaves room in front of the text; appending later still gets
+// the whole capacity, and every reader sees only the text.
+TEST(BoundedText, AppendAfterDropFrontUsesTheWholeCapacity) {
+  BoundedText<8> t("ABCDEFGH");
+  t.DropFront(5);
+  EXPECT_EQ(t, "FGH");
+  EXPECT_EQ(t[0], 'F');
+  t.Append("12345");
+  t.Append('x');
+  EXPECT_EQ(Str(t), "FGH12345");
+  EXPECT_STREQ(AsCString(t).chars, "FGH12345");
+  char field[10];
+  t.DropFront(3);
+  t.WriteLeftAligned(field, 7, '.');
+  EXPECT_EQ(std::string(field, 7), "12345..");
+  t.WriteRightAligned(field, 7, '.');
+  EXPECT_EQ(std::string(field, 7), "..12345");
+  const BoundedText<3> narrow(t);
+  EXPECT_EQ(Str(narrow), "123");
+}
+
+// Fixed-width fields keep a longer text's leading characters on both sides.
+TEST(BoundedText, WritesFixedWidthFields) {
+  const BoundedText<10> text("255");
+  char field[4] = {};
+  text.WriteRightAligned(field, 2, ' ');
+  EXPECT_EQ(std::string(field, 2), "25");
+  text.WriteLeftAligned(field, 2, ' ');
+  EXPECT_EQ(std::string(field, 2), "25");
+  text.WriteRightAligned(field, 4, '0');
+  EXPECT_EQ(std::string(field, 4), "0255");
+  BoundedText<10>().WriteLeftAligned(field, 3, ' ');
+  EXPECT_EQ(std::string(field, 3), "   ");
+}
+
 TEST(BoundedText, AsCStringEndsEvenAFullTextWithNul) {
   const BoundedText<12> full("UL_BLANK.DBF");
   ASSERT_EQ(full.size(), 12u);
