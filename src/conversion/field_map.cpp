@@ -124,7 +124,7 @@ void EncodeField() {
       if constexpr (IsByteValue(entry.source.kind)) {
         PutByteNumberField<entry.width>(position, static_cast<std::uint8_t>(value.number));
       } else {
-        PutNumberField(position, entry.width, value.number);
+        PutNumberFieldOfWidth<entry.width>(position, value.number);
       }
       break;
     case FieldRule::kLogical:

@@ -29,4 +29,19 @@ void PutTooWideNumber(char* field, std::uint8_t width, std::int32_t value) {
   IntToText(value).WriteRightAligned(field, width, kFieldFill);
 }
 
+template <std::uint8_t kWidth>
+void PutNumberFieldOfWidth(std::size_t start, std::int32_t value) {
+  PutNumberField(start, kWidth, value);
+}
+template void PutNumberFieldOfWidth<1>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<2>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<3>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<4>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<5>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<6>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<7>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<8>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<9>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<10>(std::size_t, std::int32_t);
+
 }  // namespace tallyvane

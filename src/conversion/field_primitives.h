@@ -176,6 +176,11 @@ inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t v
   if (value < 0) field[text_start] = '-';
 }
 
+// Number, for a width fixed at compile time: what PutNumberField writes,
+// with the steps of that width laid out. Made for the widths 1 to 10.
+template <std::uint8_t kWidth>
+void PutNumberFieldOfWidth(std::size_t start, std::int32_t value);
+
 namespace field_internal {
 
 // The Number rule's text of every byte value in a field of kWidth, made by
