@@ -24,8 +24,8 @@ TokenText NextToken() {
   return token;
 }
 
-void PutTooWideNumber(char* field, std::uint8_t width, std::int32_t value) {
-  // The text keeps its leading digits, by the justifier's rule.
+void PutSignedOrTooWideNumber(char* field, std::uint8_t width, std::int32_t value) {
+  // A longer text keeps its leading characters, by the justifier's rule.
   IntToText(value).WriteRightAligned(field, width, kFieldFill);
 }
 

@@ -153,27 +153,27 @@ void PutTextField(std::size_t start, std::uint8_t width, const BoundedText<N>& t
 
 // Number: decimal, right-aligned with spaces; a longer text gives its first
 // characters (255 in width 2 gives 25).
-void PutTooWideNumber(char* field, std::uint8_t width, std::int32_t value);
+void PutSignedOrTooWideNumber(char* field, std::uint8_t width, std::int32_t value);
 inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t value) {
   char* const field = reinterpret_cast<char*>(DbfRecord) + start;
-  const std::size_t length = platform::DecimalLength(value);
-  if (length > width) {
-    PutTooWideNumber(field, width, value);
+  // The common case, a number without a sign that fits: its digits across
+  // the whole width, then the leading zeros but the last as the fill. The
+  // steps depend on the width alone, never on the value or its length.
+  constexpr std::size_t kLongestNumber = 10;  // digits of a 32-bit magnitude
+  const bool fits = width >= kLongestNumber || static_cast<std::uint64_t>(value) <
+                                                   platform::decimal_internal::kPowersOfTen[width];
+  if (value < 0 || !fits) {
+    PutSignedOrTooWideNumber(field, width, value);
     return;
   }
-  // A text that fits is formatted in place: digits across the whole width,
-  // then the fill over the places in front of the text, and the sign. The
-  // steps depend on the width alone, never on the value or its length.
-  const std::uint32_t magnitude =
-      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  platform::WriteDigits(magnitude, width, field + width);
-  const std::size_t text_start = width - length;
-  for (std::size_t i = 0; i < width; ++i) {
-    // All bits set in front of the text: a mask, not a branch on the length.
-    const int in_front = -static_cast<int>(i < text_start);
-    field[i] = static_cast<char>((kFieldFill & in_front) | (field[i] & ~in_front));
+  platform::WriteDigits(static_cast<std::uint32_t>(value), width, field + width);
+  // In arithmetic rather than branches, which would follow the value's
+  // length: while only zeros were met, each zero becomes the fill.
+  int in_front = 1;
+  for (std::size_t i = 0; i + 1 < width; ++i) {
+    in_front &= static_cast<int>(field[i] == '0');
+    field[i] = static_cast<char>(field[i] + in_front * (kFieldFill - '0'));
   }
-  if (value < 0) field[text_start] = '-';
 }
 
 // Number, for a width fixed at compile time: what PutNumberField writes,
