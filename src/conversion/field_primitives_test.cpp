@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "conversion/run_state.h"
+#include "textui/text_helpers.h"
 
 namespace tallyvane {
 namespace {
@@ -53,18 +54,23 @@ TEST(NextToken, SplitsAtNulFromTheLeft) {
   const std::string hundred(100, 'h');
   const std::string seventy(70, 's');
   const TokenCase cases[] = {
-      {"two terminated texts", std::string("ALPHA\0BETA\0", 11), {"ALPHA", "BETA", ""},
+      {"two terminated texts",
+       std::string("ALPHA\0BETA\0", 11),
+       {"ALPHA", "BETA", ""},
        std::string("BETA\0", 5)},
       {"NUL at the start", std::string("\0REST", 5), {"", "REST", ""}, "REST"},
-      {"two NULs in a row", std::string("A\0\0B", 4), {"A", "", "B", ""},
-       std::string("\0B", 2)},
+      {"two NULs in a row", std::string("A\0\0B", 4), {"A", "", "B", ""}, std::string("\0B", 2)},
       {"no NUL at all", "WHOLE TEXT", {"WHOLE TEXT", "", ""}, ""},
       {"empty", "", {"", ""}, ""},
-      {"100 characters before the NUL", hundred + std::string("\0NEXT", 5),
-       {hundred.substr(0, 64), "NEXT", ""}, "NEXT"},
+      {"100 characters before the NUL",
+       hundred + std::string("\0NEXT", 5),
+       {hundred.substr(0, 64), "NEXT", ""},
+       "NEXT"},
       {"70 characters and no NUL", seventy, {seventy.substr(0, 64), ""}, ""},
-      {"64 characters exactly", std::string(64, 'x') + std::string("\0y", 2),
-       {std::string(64, 'x'), "y"}, "y"},
+      {"64 characters exactly",
+       std::string(64, 'x') + std::string("\0y", 2),
+       {std::string(64, 'x'), "y"},
+       "y"},
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +140,7 @@ TEST(TwoDigitText, KeepsTheLeadingDigitsOfThreeDigitValues) {
   const struct {
     std::uint8_t value;
     const char* text;
-  } cases[] = {{0, "00"}, {5, "05"}, {9, "09"}, {10, "10"}, {99, "99"},
+  } cases[] = {{0, "00"},   {5, "05"},   {9, "09"},   {10, "10"}, {99, "99"},
                {100, "10"}, {123, "12"}, {199, "19"}, {255, "25"}};
   for (const auto& c : cases) {
     EXPECT_EQ(Str(TwoDigitText(c.value)), c.text) << "value " << int(c.value);
@@ -147,12 +153,9 @@ TEST(DateAndTimeText, YearFromTheThirdByteAndNoValidation) {
     const char* date;
     const char* time;
   } cases[] = {
-      {{12, 31, 95}, "19951231", "1231"},
-      {{1, 2, 100}, "19100102", "0102"},
-      {{0, 0, 0}, "19000000", "0000"},
-      {{255, 255, 255}, "19252525", "2525"},
-      {{9, 5, 88}, "19880905", "0905"},
-      {{255, 0, 7}, "19072500", "2500"},
+      {{12, 31, 95}, "19951231", "1231"}, {{1, 2, 100}, "19100102", "0102"},
+      {{0, 0, 0}, "19000000", "0000"},    {{255, 255, 255}, "19252525", "2525"},
+      {{9, 5, 88}, "19880905", "0905"},   {{255, 0, 7}, "19072500", "2500"},
   };
   for (const auto& c : cases) {
     SetRecord(74, c.bytes);
@@ -169,8 +172,7 @@ TEST(PutField, LeftAlignsSpaceFillsAndTouchesOnlyItsField) {
     std::string field;
   } cases[] = {
       {"shorter text", 5, "ABC", "ABC  "},
-      {"longer text keeps its first characters", 30, std::string(40, 'L'),
-       std::string(30, 'L')},
+      {"longer text keeps its first characters", 30, std::string(40, 'L'), std::string(30, 'L')},
       {"empty text", 4, "", "    "},
       {"NUL and FFh pass through", 3, std::string("\0\xFF", 2), std::string("\0\xFF ", 3)},
       {"widest field", 64, std::string(70, 'W'), std::string(64, 'W')},
@@ -207,6 +209,46 @@ TEST(NumberRule, RightAlignsAndKeepsLeadingCharacters) {
     EXPECT_EQ(RecordSlice(50, c.width), c.field) << c.value << " in width " << int(c.width);
     EXPECT_EQ(DbfRecord[50 + c.width], '#');
   }
+}
+
+// The field map's quick forms of the Number rule (per width, and from the
+// byte table) write what the rule itself gives: IntToText, RightJustify.
+std::string RuleText(std::int32_t value, std::uint8_t width) {
+  return Str(RightJustify(IntToText(value), width, ' '));
+}
+
+template <std::uint8_t kWidth>
+void ExpectEveryFormAgrees(const std::vector<std::int32_t>& values) {
+  for (const std::int32_t value : values) {
+    std::memset(DbfRecord, '#', sizeof DbfRecord);
+    PutNumberField(50, kWidth, value);
+    PutNumberFieldOfWidth<kWidth>(100, value);
+    EXPECT_EQ(RecordSlice(50, kWidth), RuleText(value, kWidth)) << value << " in " << int(kWidth);
+    EXPECT_EQ(RecordSlice(100, kWidth), RuleText(value, kWidth)) << value << " in " << int(kWidth);
+    EXPECT_EQ(DbfRecord[50 + kWidth], '#');
+    EXPECT_EQ(DbfRecord[100 + kWidth], '#');
+  }
+  if constexpr (kWidth <= 3) {
+    for (int byte = 0; byte < 256; ++byte) {
+      PutByteNumberField<kWidth>(200, static_cast<std::uint8_t>(byte));
+      EXPECT_EQ(RecordSlice(200, kWidth), RuleText(byte, kWidth)) << byte << " in " << int(kWidth);
+    }
+  }
+}
+
+TEST(NumberRule, QuickFormsWriteWhatTheRuleGives) {
+  std::vector<std::int32_t> values = {0, -2147483647 - 1, 2147483647};
+  for (std::int32_t power = 1; power <= 100'000'000; power *= 10) {
+    for (const std::int32_t v : {power - 1, power, power + 1, 10 * power - 1}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  ExpectEveryFormAgrees<1>(values);
+  ExpectEveryFormAgrees<2>(values);
+  ExpectEveryFormAgrees<3>(values);
+  ExpectEveryFormAgrees<5>(values);
+  ExpectEveryFormAgrees<10>(values);
 }
 
 TEST(LogicalAndRawRules, WriteOneCharacter) {
