@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>  // std::char_traits
+#include <type_traits>
 
 namespace tallyvane {
 
@@ -26,14 +27,18 @@ class BoundedText {
  public:
   static constexpr std::size_t kCapacity = N;
 
-  constexpr BoundedText() = default;
+  constexpr BoundedText() { StartStorage(); }
 
   // From a NUL-terminated C string (the system's fixed texts).
-  constexpr BoundedText(const char* text) { Append(text); }  // NOLINT: implicit on purpose
+  constexpr BoundedText(const char* text) {  // NOLINT: implicit on purpose
+    StartStorage();
+    Append(text);
+  }
 
   // From a text of another capacity: keeps its first N characters.
   template <std::size_t M>
   constexpr BoundedText(const BoundedText<M>& other) {  // NOLINT: implicit on purpose
+    StartStorage();
     Append(other.data(), other.size());
   }
 
@@ -147,6 +152,12 @@ class BoundedText {
   }
 
  private:
+  // At run time the storage is left as it comes; a constant expression (the
+  // compiler making a table of texts) may copy no unset character.
+  constexpr void StartStorage() {
+    if (std::is_constant_evaluated()) std::fill_n(chars_, N, '\0');
+  }
+
   // Moves the text to the start of the storage, so that what is appended
   // fits behind it; needed only once DropFront has left room in front.
   constexpr void MoveToFront() {
