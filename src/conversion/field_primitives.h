@@ -167,11 +167,12 @@ inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t v
     return;
   }
   platform::WriteDigits(static_cast<std::uint32_t>(value), width, field + width);
-  // In arithmetic rather than branches, which would follow the value's
-  // length: while only zeros were met, each zero becomes the fill.
-  int in_front = 1;
+  // Place i is in front of the text when the value has fewer digits than
+  // the places from i on; its zero becomes the fill, in arithmetic rather
+  // than in a branch that would follow the value.
   for (std::size_t i = 0; i + 1 < width; ++i) {
-    in_front &= static_cast<int>(field[i] == '0');
+    const int in_front = static_cast<int>(static_cast<std::uint64_t>(value) <
+                                          platform::decimal_internal::kPowersOfTen[width - 1 - i]);
     field[i] = static_cast<char>(field[i] + in_front * (kFieldFill - '0'));
   }
 }
