@@ -48,6 +48,21 @@ void TakeToken(TokenCursor& cursor, const FieldSource& source, TokenText& value)
   cursor.last = &value;
 }
 
+// The length of the texts of a date, a time or a bit picture; 0 for the
+// sources that give no text.
+constexpr std::size_t FixedTextLength(SourceKind kind) {
+  switch (kind) {
+    case SourceKind::kDate:
+      return kDateTextLength;
+    case SourceKind::kTime:
+      return kTimeTextLength;
+    case SourceKind::kBitPattern:
+      return kBitPatternLength;
+    default:
+      return 0;
+  }
+}
+
 // Field I of the table, decoded. One function per field, so that its source
 // and width are constants where the primitives run.
 template <std::size_t I>
@@ -101,7 +116,13 @@ void DecodeField(TokenCursor& cursor) {
       value.byte = byte;
       break;
   }
-  value.text.KeepFront(entry.width);
+  // A token or a raw range may be longer than its field; a date, a time or
+  // a bit picture never is, as the table's widths are checked here.
+  if constexpr (source.kind == SourceKind::kToken || source.kind == SourceKind::kChars) {
+    value.text.KeepFront(entry.width);
+  } else {
+    static_assert(FixedTextLength(source.kind) <= entry.width, "the text fits its field");
+  }
 }
 
 // True for the sources whose value is one byte, 0 to 255.
