@@ -3,7 +3,8 @@
 //
 // Every text of the system is one of these, and this file is the one place
 // that holds the truncation rule: storing or appending more characters than
-// fit keeps the leading characters and drops the rest. Any byte value is a
+// fit, or writing a text into a fixed-width field that it overfills, keeps
+// the leading characters and drops the rest. Any byte value is a
 // character, NUL included; nothing here stops at a NUL except the
 // construction from a C string literal.
 #ifndef TALLYVANE_TEXTUI_BOUNDED_TEXT_H_
