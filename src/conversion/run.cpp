@@ -17,8 +17,6 @@ namespace tallyvane {
 
 namespace {
 
-constexpr std::uint8_t kParkColumn = 1;  // below the " Errors / Status " box
-constexpr std::uint8_t kParkRow = 23;
 constexpr std::uint16_t kOneRecord = 1;
 
 }  // namespace
@@ -29,7 +27,7 @@ void InitRun() {
   OutputName = "USERLOG.DBF";
   RecordsWritten = 0;
   TemplateChecksum = 0;
-  MoveCursor(kParkColumn, kParkRow);
+  ParkCursor();
   CursorHidden();
 }
 
@@ -102,7 +100,7 @@ void ConversionRun() {
   WriteEndOfFile();
   ShowSummary();
   CloseOutputAndInput();
-  MoveCursor(kParkColumn, kParkRow);
+  ParkCursor();
   CursorNormal();
   platform::ExitProcess(static_cast<std::uint8_t>(ExitCode::kSuccess));
 }

@@ -24,13 +24,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace platform {
 
-// Key codes of the PC keyboard.
-inline constexpr std::uint8_t kKeyExtended = 0;  // first code of a key without a character
-inline constexpr std::uint8_t kKeyCtrlC = 3;
+// Key codes of the PC keyboard besides those of platform.h.
 inline constexpr std::uint8_t kKeyBackspace = 8;
-inline constexpr std::uint8_t kKeyEscape = 27;
 
 // Second codes (scan codes) of the keys without a character.
 inline constexpr std::uint8_t kScanCtrl2 = 3;  // Ctrl-2 / Ctrl-@, the terminal's NUL

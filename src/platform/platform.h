@@ -27,12 +27,26 @@ namespace platform {
 // Block files
 // ---------------------------------------------------------------------------
 
-// Result codes of the file layer besides the DOS error numbers 2 to 17.
+// Result codes of the file layer: 0, the DOS error numbers 2 to 17, the
+// layer's own codes from 100, and device failures from 150, numbered as the
+// DOS critical errors they resemble.
 inline constexpr std::uint8_t kResultOk = 0;
-inline constexpr std::uint8_t kResultShortRead = 100;   // a block read delivered less
-inline constexpr std::uint8_t kResultShortWrite = 101;  // a block write stored less
-inline constexpr std::uint8_t kResultNotOpen = 103;     // the file is not open
-inline constexpr std::uint8_t kResultDeviceFailure = 150;  // first of the device codes
+inline constexpr std::uint8_t kResultFileNotFound = 2;
+inline constexpr std::uint8_t kResultPathNotFound = 3;
+inline constexpr std::uint8_t kResultTooManyOpenFiles = 4;
+inline constexpr std::uint8_t kResultAccessDenied = 5;
+inline constexpr std::uint8_t kResultInvalidHandle = 6;
+inline constexpr std::uint8_t kResultInsufficientMemory = 8;
+inline constexpr std::uint8_t kResultInvalidAccessCode = 12;
+inline constexpr std::uint8_t kResultShortRead = 100;      // a block read delivered less
+inline constexpr std::uint8_t kResultShortWrite = 101;     // a block write stored less
+inline constexpr std::uint8_t kResultNotOpen = 103;        // the file is not open
+inline constexpr std::uint8_t kResultDeviceFailure = 150;  // an I/O error of the device
+inline constexpr std::uint8_t kResultUnknownUnit = 151;
+inline constexpr std::uint8_t kResultDriveNotReady = 152;
+inline constexpr std::uint8_t kResultUnknownCommand = 153;
+inline constexpr std::uint8_t kResultSeekError = 156;
+inline constexpr std::uint8_t kResultGeneralFailure = 162;  // any failure not named above
 
 // An open file used for block transfer. Every transfer moves whole records of
 // `record_size` bytes. `handle` is the layer's own; -1 means closed.
@@ -111,11 +125,37 @@ void GotoXY(std::uint8_t column, std::uint8_t row);
 // milliseconds it may wait to tell a lone Esc from a key's escape sequence).
 bool KeyPressed();
 
-// The next key code: the character code, or 0 followed by a scan code for a
-// key without one (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to F12, Alt
-// with a letter, digit, Enter and the like).
+// The next key code: the character code, or kKeyExtended followed by a scan
+// code for a key without one (arrows, Home, End, PgUp, PgDn, Ins, Del, F1 to
+// F12, Alt with a letter, digit, Enter and the like).
 // REQUIRES: KeyPressed() answered true.
 std::uint8_t ReadKey();
+
+// Key codes of the PC keyboard that callers test.
+inline constexpr std::uint8_t kKeyExtended = 0;  // first code of a key without a character
+inline constexpr std::uint8_t kKeyCtrlC = 3;
+inline constexpr std::uint8_t kKeyEscape = 27;
+
+// The sixteen text colours of a PC, foreground 0 to 15; backgrounds too
+// where an attribute allows them.
+enum PcColor : std::uint8_t {
+  kBlack = 0,
+  kBlue = 1,
+  kGreen = 2,
+  kCyan = 3,
+  kRed = 4,
+  kMagenta = 5,
+  kBrown = 6,
+  kLightGrey = 7,
+  kDarkGrey = 8,
+  kLightBlue = 9,
+  kLightGreen = 10,
+  kLightCyan = 11,
+  kLightRed = 12,
+  kLightMagenta = 13,
+  kYellow = 14,
+  kWhite = 15,
+};
 
 // ---------------------------------------------------------------------------
 // Video hardware
@@ -131,10 +171,10 @@ inline constexpr std::uint16_t kColorSegment = 0xB800;       // every other mode
 
 // The video BIOS services the toolkit calls (AH), and the BL values of the
 // alternate-select questions.
-inline constexpr std::uint8_t kBiosSetCursorShape = 0x01;      // CH start line, CL end line
-inline constexpr std::uint8_t kBiosReadMode = 0x0F;            // mode in AL
-inline constexpr std::uint8_t kBiosDisplayCombination = 0x1C;  // save/restore state: a VGA echoes 1Ch in AL
-inline constexpr std::uint8_t kBiosAlternateSelect = 0x12;     // a VGA echoes 12h in AL
+inline constexpr std::uint8_t kBiosSetCursorShape = 0x01;  // CH start line, CL end line
+inline constexpr std::uint8_t kBiosReadMode = 0x0F;        // mode in AL
+inline constexpr std::uint8_t kBiosVideoState = 0x1C;  // save/restore state: a VGA echoes 1Ch in AL
+inline constexpr std::uint8_t kBiosAlternateSelect = 0x12;  // a VGA echoes 12h in AL
 inline constexpr std::uint8_t kAlternateVgaQuestion = 0x32;
 inline constexpr std::uint8_t kAlternateEgaInformation = 0x10;  // an EGA changes CX
 
@@ -160,8 +200,8 @@ struct Registers {
 // fills it at start with its own answers (a VGA in mode 3, no mouse driver);
 // tests replace single entries to stand in for other adapters.
 struct VideoHardware {
-  // Interrupt 10h, the video BIOS: 0Fh read mode, 01h cursor shape, 1Ch and
-  // 12h adapter questions.
+  // Interrupt 10h, the video BIOS: 0Fh read mode, 01h cursor shape, 1Ch
+  // (video state) and 12h (alternate select) as adapter questions.
   void (*video_bios)(Registers& registers);
   // Port 3DAh, the CGA status register (bit 0 display disabled, bit 3
   // vertical retrace).

@@ -20,6 +20,10 @@
 
 namespace platform {
 
+// What puts a terminal back as it was before the first frame: colours reset,
+// autowrap on, the cursor shown.
+inline constexpr char kTerminalReset[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
 // Room for the worst frame: a cursor move, a colour change and a three-byte
 // glyph for every cell, plus the frame's own opening and closing sequences.
 inline constexpr std::size_t kWorstCellBytes = 8 + 12 + 3;

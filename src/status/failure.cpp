@@ -5,6 +5,7 @@
 #include "conversion/output_file.h"
 #include "conversion/run_state.h"
 #include "platform/platform.h"
+#include "status/status_screen.h"
 #include "textui/screen.h"
 #include "textui/text_helpers.h"
 
@@ -15,17 +16,12 @@ namespace {
 // Where the failure line stands: row 20, inside the " Errors / Status " box.
 constexpr std::uint8_t kMessageColumn = 13;
 constexpr std::uint8_t kMessageRow = 20;
-constexpr std::uint8_t kMessageForeground = 15;  // white
-constexpr std::uint8_t kMessageBackground = 0;   // black
+constexpr std::uint8_t kMessageForeground = platform::kWhite;
+constexpr std::uint8_t kMessageBackground = platform::kBlack;
 constexpr const char* kErrorPrefix = "<< ERROR >> ";
 
-// Where the cursor is parked when the process ends: below the box.
-constexpr std::uint8_t kParkColumn = 1;
-constexpr std::uint8_t kParkRow = 23;
-constexpr std::uint8_t kConsoleTextColor = 7;  // light grey, for whatever runs next
+constexpr std::uint8_t kConsoleTextColor = platform::kLightGrey;  // for whatever runs next
 
-constexpr std::uint8_t kKeyCtrlC = 3;
-constexpr std::uint8_t kKeyEsc = 27;
 constexpr const char* kAbortText = "Abort requested by user......";
 
 // The wording of a file result code: head, then the file name when
@@ -112,7 +108,7 @@ void FatalStop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text
   CloseQuietly(OutputFile);
   CloseQuietly(InputFile);
 
-  MoveCursor(kParkColumn, kParkRow);
+  ParkCursor();
   CursorNormal();
   platform::SetTextColor(kConsoleTextColor);
   platform::ExitProcess(static_cast<std::uint8_t>(exit_code));
@@ -140,7 +136,7 @@ void AbortCheck() {
   // Any other key, and the 0 that leads a two-code key, is consumed here; the
   // second code of such a key is judged on its own at the next check.
   const std::uint8_t key = platform::ReadKey();
-  if (key == kKeyCtrlC || key == kKeyEsc) {
+  if (key == platform::kKeyCtrlC || key == platform::kKeyEscape) {
     FatalStop(FailureKind::kAbort, ExitCode::kAborted, kAbortText);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "conversion/output_file.h"
 #include "conversion/run_state.h"
+#include "fake_video.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "scratch_directory.h"
@@ -18,25 +19,19 @@
 namespace tallyvane {
 namespace {
 
-constexpr int kRowBytes = 160;
-constexpr std::uint8_t kBlankAttr = 0x07;
+using test_support::FakeVideo;
+using test_support::kRowBytes;
 
-// The page the dying process draws into. It cannot tell the test what it
-// drew, so it says so on stderr, where a death test can match it:
+// The dying process cannot tell the test what it drew, so it says so on
+// stderr, where a death test can match it:
 //   ROW20[<80 characters>] ROW21[<80 characters>] ATTR<hex of column 13, row 20>
 // and, once the cursor shape is set (after the closes), which of the three
 // files are still open and the shape.
-std::uint8_t page[platform::kScreenPageBytes];
-
-std::uint8_t* Page(std::uint16_t) { return page; }
-
 void ReportRows() {
-  for (int row = 20; row <= 21; ++row) {
-    std::fprintf(stderr, "ROW%d[", row);
-    for (int c = 0; c < 80; ++c) std::fputc(page[(row - 1) * kRowBytes + c * 2], stderr);
-    std::fprintf(stderr, "] ");
-  }
-  std::fprintf(stderr, "ATTR%02X\n", page[19 * kRowBytes + 12 * 2 + 1]);
+  const FakeVideo& video = FakeVideo::Current();
+  for (int row = 20; row <= 21; ++row)
+    std::fprintf(stderr, "ROW%d[%s] ", row, video.Row(row).c_str());
+  std::fprintf(stderr, "ATTR%02X\n", video.Attr(13, 20));
 }
 
 void ReportCursor(platform::Registers& r) {
@@ -69,26 +64,11 @@ std::string ExpectedReport(const std::string& line, std::uint8_t attr = 0x0F) {
 class FailureTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_video_ = platform::Video();
-    saved_state_ = VideoState;
-    for (int i = 0; i < platform::kScreenPageBytes; i += 2) {
-      page[i] = ' ';
-      page[i + 1] = kBlankAttr;
-    }
-    platform::VideoHardware& v = platform::Video();
-    v.screen_page = Page;
-    v.screen_stored = ReportRows;
-    v.video_bios = ReportCursor;
-    VideoState = VideoStateRecord{platform::kColorSegment, false};
-  }
-  void TearDown() override {
-    platform::Video() = saved_video_;
-    VideoState = saved_state_;
+    fake_.after_store = ReportRows;
+    fake_.after_bios = ReportCursor;
   }
 
- private:
-  platform::VideoHardware saved_video_{};
-  VideoStateRecord saved_state_;
+  FakeVideo fake_;
 };
 
 TEST_F(FailureTest, FatalStopWordsEachKindAndEndsWithItsExitCode) {
@@ -136,7 +116,8 @@ TEST_F(FailureTest, FatalStopCursorShapeFollowsTheAdapter) {
 TEST_F(FailureTest, FatalStopDoesNotClearTheRowFirst) {
   // A shorter message over the summary line leaves its tail visible.
   const std::string summary = "No Errors: a total of 12345 records were output and more text";
-  for (std::size_t i = 0; i < summary.size(); ++i) page[19 * kRowBytes + (12 + i) * 2] = summary[i];
+  for (std::size_t i = 0; i < summary.size(); ++i)
+    fake_.page()[19 * kRowBytes + (12 + i) * 2] = summary[i];
   const std::string message = "<< ERROR >> File handle error";
   EXPECT_EXIT(FatalStop(FailureKind::kIoError, ExitCode::kFileError, "File handle error"),
               ::testing::ExitedWithCode(4),
@@ -220,10 +201,9 @@ TEST_F(FailureTest, IoFailureWordsEveryCodeOfTheTable) {
   }
 }
 
-// The keys themselves come from the controlling terminal, which a unit test
-// does not have; tests/e2e/test_keyboard.py types them through a
-// pseudo-terminal. Here only the poll: with no key waiting it neither blocks
-// nor stops nor draws.
+// The keys are typed through the platform's test seam into the same decoder
+// that reads the controlling terminal; tests/e2e/test_keyboard.py types them
+// into a real pseudo-terminal.
 TEST_F(FailureTest, AbortCheckStopsOnEscOrCtrlCAndConsumesOneKeyPerCheck) {
   const std::string stopped = ExpectedReport("Abort requested by user......");
   struct Case {
@@ -261,10 +241,11 @@ TEST_F(FailureTest, AbortCheckStopsOnEscOrCtrlCAndConsumesOneKeyPerCheck) {
   }
 }
 
+// With no key waiting a check neither blocks nor stops nor draws.
 TEST_F(FailureTest, AbortCheckReturnsAtOnceWhenNoKeyIsWaiting) {
   for (int i = 0; i < 3; ++i) AbortCheck();
   for (int i = 0; i < platform::kScreenPageBytes; i += 2) {
-    ASSERT_EQ(page[i], ' ') << "cell " << i / 2;
+    ASSERT_EQ(fake_.page()[i], ' ') << "cell " << i / 2;
   }
 }
 

@@ -16,12 +16,11 @@ constexpr const char* kProgramName = "Tallyvane";
 constexpr const char* kVersion = "1.10";
 constexpr const char* kVersionDate = "18/03/95";
 
-// Colours, foreground on background.
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kLightGreen = 10;
-constexpr std::uint8_t kLightRed = 12;
-constexpr std::uint8_t kYellow = 14;
-constexpr std::uint8_t kWhite = 15;
+using platform::kBlack;
+using platform::kLightGreen;
+using platform::kLightRed;
+using platform::kWhite;
+using platform::kYellow;
 
 constexpr BoxStyle kSingleLine = 1;
 
@@ -55,6 +54,10 @@ constexpr std::uint8_t kSummaryRow = 20;
 constexpr std::uint8_t kCounterColumn = 43;
 constexpr std::uint8_t kCounterRow = 16;
 constexpr std::uint8_t kCounterWidth = 8;
+
+// Where the cursor waits: below the " Errors / Status " box.
+constexpr std::uint8_t kParkColumn = 1;
+constexpr std::uint8_t kParkRow = 23;
 
 void WriteBoxTitle(std::int16_t top, std::uint8_t color, const char* title) {
   Text255 line;
@@ -119,5 +122,7 @@ void ShowSummary() {
   WriteAt(kTextColumn, kSummaryRow, kWhite, kBlack, line);
   platform::NoteRunMessage(AsCString(line).chars);
 }
+
+void ParkCursor() { MoveCursor(kParkColumn, kParkRow); }
 
 }  // namespace tallyvane

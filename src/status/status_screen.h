@@ -12,6 +12,10 @@ void ShowConverting();     // rows 15 and 16: the converting line and the counte
 void ShowProgress();       // the 8-cell record counter at column 43, row 16
 void ShowSummary();        // row 20: the total of records output
 
+// Moves the cursor to column 1, row 23, below the " Errors / Status " box,
+// where it stands during the run and when the process ends.
+void ParkCursor();
+
 }  // namespace tallyvane
 
 #endif  // TALLYVANE_STATUS_STATUS_SCREEN_H_

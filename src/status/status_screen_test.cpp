@@ -6,63 +6,38 @@
 #include <string>
 
 #include "conversion/run_state.h"
+#include "fake_video.h"
 #include "platform/platform.h"
 #include "textui/screen.h"
 
 namespace tallyvane {
 namespace {
 
-constexpr int kRowBytes = 160;
-constexpr std::uint8_t kBlankAttr = 0x07;
+using test_support::kBlankAttr;
 constexpr std::uint8_t kWhite = 0x0F, kYellow = 0x0E, kGreen = 0x0A, kRed = 0x0C;
-
-std::uint8_t page[platform::kScreenPageBytes];
-int stored_calls = 0;
-
-std::uint8_t* Page(std::uint16_t) { return page; }
-void Stored() { ++stored_calls; }
 
 class StatusScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_video_ = platform::Video();
-    saved_state_ = VideoState;
     saved_users_ = UserCount;
     saved_written_ = RecordsWritten;
-    for (int i = 0; i < platform::kScreenPageBytes; i += 2) {
-      page[i] = ' ';
-      page[i + 1] = kBlankAttr;
-    }
-    stored_calls = 0;
-    platform::Video().screen_page = Page;
-    platform::Video().screen_stored = Stored;
-    VideoState = VideoStateRecord{platform::kColorSegment, false};
   }
   void TearDown() override {
-    platform::Video() = saved_video_;
-    VideoState = saved_state_;
     UserCount = saved_users_;
     RecordsWritten = saved_written_;
   }
 
-  static std::string Row(int row) {
-    std::string s;
-    for (int c = 0; c < 80; ++c) s += static_cast<char>(page[(row - 1) * kRowBytes + c * 2]);
-    return s;
-  }
-  static std::uint8_t Attr(int column, int row) {
-    return page[(row - 1) * kRowBytes + (column - 1) * 2 + 1];
-  }
+  std::string Row(int row) const { return fake_.Row(row); }
   // The attributes of columns first..last of a row, all expected to be `attr`.
-  static void ExpectAttr(int row, int first, int last, std::uint8_t attr) {
+  void ExpectAttr(int row, int first, int last, std::uint8_t attr) const {
     for (int c = first; c <= last; ++c) {
-      EXPECT_EQ(Attr(c, row), attr) << "column " << c << ", row " << row;
+      EXPECT_EQ(fake_.Attr(c, row), attr) << "column " << c << ", row " << row;
     }
   }
 
+  test_support::FakeVideo fake_;
+
  private:
-  platform::VideoHardware saved_video_{};
-  VideoStateRecord saved_state_;
   std::int32_t saved_users_ = 0;
   std::int32_t saved_written_ = 0;
 };
@@ -167,11 +142,11 @@ TEST_F(StatusScreenTest, ProgressCounterIsAlwaysEightCellsAtColumn43) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     RecordsWritten = c.written;
-    stored_calls = 0;
+    fake_.stored_calls = 0;
     ShowProgress();
     EXPECT_EQ(Row(16).substr(41, 10), c.cells);
     EXPECT_EQ(Row(16).substr(12, 29), "Currently converting record #");
-    EXPECT_EQ(stored_calls, 1);
+    EXPECT_EQ(fake_.stored_calls, 1);
     ExpectAttr(16, 43, 50, kWhite);
     ExpectAttr(16, 42, 42, kBlankAttr);
     ExpectAttr(16, 51, 51, kBlankAttr);

@@ -23,10 +23,10 @@ constexpr std::uint8_t kStatusVerticalRetrace = 0x08;  // bit 3: the vertical re
 using platform::kAlternateEgaInformation;
 using platform::kAlternateVgaQuestion;
 using platform::kBiosAlternateSelect;
-using platform::kBiosDisplayCombination;
 using platform::kBiosReadMode;
 using platform::kBiosSetCursorShape;
-constexpr std::uint16_t kDisplayCombinationCx = 0x0007;
+using platform::kBiosVideoState;
+constexpr std::uint16_t kVideoStateAllParts = 0x0007;  // hardware, BIOS data and DAC
 constexpr std::uint16_t kEgaInfoUnchangedCx = 0xFFFF;
 constexpr std::uint8_t kMonochromeMode = 7;
 
@@ -80,11 +80,11 @@ void CallBios(std::uint8_t service, platform::Registers& registers) {
 // The three adapter questions, in the order the BIOS of the day could answer
 // them safely; true for the first positive answer.
 bool IsEgaOrVga() {
-  platform::Registers display;
-  display.set_al(0x00);
-  display.cx = kDisplayCombinationCx;
-  CallBios(kBiosDisplayCombination, display);
-  if (display.al() == kBiosDisplayCombination) return true;
+  platform::Registers state;
+  state.set_al(0x00);  // the size of a state buffer: only a VGA knows the service
+  state.cx = kVideoStateAllParts;
+  CallBios(kBiosVideoState, state);
+  if (state.al() == kBiosVideoState) return true;
 
   platform::Registers vga;
   vga.set_al(0x00);

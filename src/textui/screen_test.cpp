@@ -7,138 +7,24 @@
 #include <string>
 #include <vector>
 
+#include "fake_video.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 
 namespace tallyvane {
 namespace {
 
-constexpr int kGuardBytes = 2 * 160;       // two rows' worth on each side of the page
-constexpr std::uint8_t kGuardByte = 0xEE;  // what the guards hold; a write there is a fault
 constexpr char kBlank = ' ';
-constexpr std::uint8_t kBlankAttr = 0x07;
-
-// The adapter as the tests see it: a page between two guards, the BIOS
-// answers of the adapter in use, and a log of what the toolkit did.
-struct FakeAdapter {
-  std::uint8_t memory[kGuardBytes + platform::kScreenPageBytes + kGuardBytes];
-  std::vector<std::uint16_t> segments;  // asked of screen_page
-  int stored_calls = 0;
-  std::vector<platform::Registers> bios;  // registers as handed to the BIOS
-  std::string events;                     // mouse, interrupts and port reads, in order
-  // BIOS answers.
-  std::uint8_t mode = 3;
-  bool answers_1c = false;   // VGA display combination
-  bool answers_12 = false;   // VGA alternate select
-  bool answers_ega = false;  // EGA information
-  // Port 3DAh: the scripted values, then 0x08 for ever.
-  std::vector<std::uint8_t> port_script;
-  std::size_t port_next = 0;
-  std::uint16_t mouse_offset = 0;
-  std::vector<platform::Registers> mouse_calls;
-
-  std::uint8_t* page() { return memory + kGuardBytes; }
-  const std::uint8_t* page() const { return memory + kGuardBytes; }
-};
-FakeAdapter* adapter = nullptr;
-
-// How many cells of row 1 hold something other than a blank.
-int CellsStoredOnRowOne() {
-  int n = 0;
-  for (int i = 0; i < platform::kScreenColumns; ++i) {
-    if (adapter->page()[i * 2] != kBlank) ++n;
-  }
-  return n;
-}
-
-std::uint8_t* FakePage(std::uint16_t segment) {
-  adapter->segments.push_back(segment);
-  return adapter->page();
-}
-void FakeStored() { ++adapter->stored_calls; }
-void FakeBios(platform::Registers& r) {
-  adapter->bios.push_back(r);
-  adapter->events += "B";
-  switch (r.ah()) {
-    case 0x0F:
-      r.set_al(adapter->mode);
-      break;
-    case 0x1C:
-      if (adapter->answers_1c) r.set_al(0x1C);
-      break;
-    case 0x12:
-      if (r.bl() == 0x32 && adapter->answers_12) r.set_al(0x12);
-      if (r.bl() == 0x10 && adapter->answers_ega) r.cx = 0x0003;
-      break;
-    default:
-      break;
-  }
-}
-std::uint8_t FakePort() {
-  const std::uint8_t value = adapter->port_next < adapter->port_script.size()
-                                 ? adapter->port_script[adapter->port_next++]
-                                 : 0x08;
-  adapter->events += "r" + std::to_string(CellsStoredOnRowOne());
-  return value;
-}
-void FakeDisable() { adapter->events += "["; }
-void FakeEnable() { adapter->events += "]" + std::to_string(CellsStoredOnRowOne()); }
-std::uint16_t FakeMouseOffset() { return adapter->mouse_offset; }
-void FakeMouse(platform::Registers& r) {
-  adapter->mouse_calls.push_back(r);
-  adapter->events += "M";
-}
+using test_support::kBlankAttr;
 
 class ScreenTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_video_ = platform::Video();
-    saved_state_ = VideoState;
-    Reset();
-  }
   // A fresh page and adapter, for the next case of a table.
-  void Reset() {
-    fake_ = FakeAdapter{};
-    adapter = &fake_;
-    std::memset(fake_.memory, kGuardByte, sizeof fake_.memory);
-    for (int i = 0; i < platform::kScreenPageBytes; i += 2) {
-      fake_.page()[i] = kBlank;
-      fake_.page()[i + 1] = kBlankAttr;
-    }
-    platform::VideoHardware& v = platform::Video();
-    v.video_bios = FakeBios;
-    v.read_status_port = FakePort;
-    v.disable_interrupts = FakeDisable;
-    v.enable_interrupts = FakeEnable;
-    v.mouse_vector_offset = FakeMouseOffset;
-    v.mouse_interrupt = FakeMouse;
-    v.screen_page = FakePage;
-    v.screen_stored = FakeStored;
-    VideoState = VideoStateRecord{platform::kColorSegment, false};
-  }
-  void TearDown() override {
-    platform::Video() = saved_video_;
-    VideoState = saved_state_;
-    adapter = nullptr;
-  }
+  void Reset() { fake_.Reset(); }
 
-  // The 80 characters of a row, counted from 1.
-  std::string Row(int row) const {
-    std::string s;
-    for (int c = 0; c < platform::kScreenColumns; ++c) {
-      s += static_cast<char>(fake_.page()[(row - 1) * 160 + c * 2]);
-    }
-    return s;
-  }
-  std::uint8_t Attr(int column, int row) const {
-    return fake_.page()[(row - 1) * 160 + (column - 1) * 2 + 1];
-  }
-  bool GuardsIntact() const {
-    for (int i = 0; i < kGuardBytes; ++i) {
-      if (fake_.memory[i] != kGuardByte) return false;
-      if (fake_.memory[kGuardBytes + platform::kScreenPageBytes + i] != kGuardByte) return false;
-    }
-    return true;
-  }
+  std::string Row(int row) const { return fake_.Row(row); }
+  std::uint8_t Attr(int column, int row) const { return fake_.Attr(column, row); }
+  bool GuardsIntact() const { return fake_.GuardsIntact(); }
   // Every row blank except those in `except` (1-based), whose text is given.
   void ExpectBlankExcept(const std::vector<std::pair<int, std::string>>& except) const {
     for (int row = 1; row <= platform::kScreenRows; ++row) {
@@ -150,11 +36,7 @@ class ScreenTest : public ::testing::Test {
     }
   }
 
-  FakeAdapter fake_;
-
- private:
-  platform::VideoHardware saved_video_{};
-  VideoStateRecord saved_state_;
+  test_support::FakeVideo fake_;
 };
 
 std::string Letters(std::size_t n) {
@@ -374,7 +256,7 @@ TEST_F(ScreenTest, DetectVideoAsksTheQuestionsInOrderUntilOneAnswers) {
   struct Case {
     const char* name;
     std::uint8_t mode;
-    bool answers_1c, answers_12, answers_ega;
+    bool answers_video_state, answers_alternate_select, answers_ega;
     std::uint16_t segment;
     bool snow;
     std::size_t bios_calls;
@@ -393,9 +275,9 @@ TEST_F(ScreenTest, DetectVideoAsksTheQuestionsInOrderUntilOneAnswers) {
     Reset();
     VideoState = VideoStateRecord{0x1234, !c.snow};  // so that both fields must be set
     fake_.mode = c.mode;
-    fake_.answers_1c = c.answers_1c;
-    fake_.answers_12 = c.answers_12;
-    fake_.answers_ega = c.answers_ega;
+    fake_.answers_video_state = c.answers_video_state;
+    fake_.answers_alternate_select = c.answers_alternate_select;
+    fake_.answers_ega_information = c.answers_ega;
     DetectVideo();
     EXPECT_EQ(VideoState.screen_segment, c.segment);
     EXPECT_EQ(VideoState.snow_check, c.snow);
@@ -424,6 +306,46 @@ TEST_F(ScreenTest, DetectVideoAsksTheQuestionsInOrderUntilOneAnswers) {
     EXPECT_EQ(fake_.bios.back().ah(), 0x01);
     EXPECT_EQ(fake_.bios.back().ch(), c.cursor_start);
     EXPECT_EQ(fake_.bios.back().cl(), c.cursor_end);
+  }
+}
+
+// The adapter every terminal stands in for: the platform's own table must
+// lead the toolkit to the colour page without the snow check (a CGA's wait
+// for a retrace on every cell), and give the colour cursor.
+TEST_F(ScreenTest, ThePlatformsOwnVideoIsAColourAdapterWithoutSnow) {
+  platform::Video() = platform::test_seams::PlatformVideo();
+  VideoState = VideoStateRecord{platform::kMonochromeSegment, true};
+  StartToolkit();
+  EXPECT_EQ(VideoState.screen_segment, platform::kColorSegment);
+  EXPECT_FALSE(VideoState.snow_check);
+
+  // Each question on its own, as a BIOS that answers only one of them would
+  // have it: every one must find the adapter to be at least an EGA.
+  for (const char* question : {"video state", "alternate select", "EGA information"}) {
+    SCOPED_TRACE(question);
+    const platform::VideoHardware& own = platform::test_seams::PlatformVideo();
+    platform::VideoHardware& v = platform::Video();
+    v = own;
+    static const platform::VideoHardware* platform_video;
+    static std::string asked;
+    platform_video = &own;
+    asked = question;
+    v.video_bios = [](platform::Registers& r) {
+      const bool video_state = r.ah() == platform::kBiosVideoState;
+      const bool alternate =
+          r.ah() == platform::kBiosAlternateSelect && r.bl() == platform::kAlternateVgaQuestion;
+      const bool ega =
+          r.ah() == platform::kBiosAlternateSelect && r.bl() == platform::kAlternateEgaInformation;
+      if ((video_state && asked != "video state") || (alternate && asked != "alternate select") ||
+          (ega && asked != "EGA information")) {
+        return;  // this BIOS does not know the question
+      }
+      platform_video->video_bios(r);
+    };
+    VideoState = VideoStateRecord{platform::kMonochromeSegment, true};
+    DetectVideo();
+    EXPECT_EQ(VideoState.screen_segment, platform::kColorSegment);
+    EXPECT_FALSE(VideoState.snow_check);
   }
 }
 
@@ -462,13 +384,13 @@ TEST_F(ScreenTest, SnowCheckWaitsForARetraceBeforeEachStore) {
 }
 
 TEST_F(ScreenTest, StartToolkitResetsTheMouseOnlyWhenADriverIsInstalled) {
-  fake_.answers_1c = true;
+  fake_.answers_video_state = true;
   StartToolkit();
   EXPECT_TRUE(fake_.mouse_calls.empty());
   EXPECT_EQ(fake_.events, "BB") << "mode, then the first question, answered by a VGA";
 
   Reset();
-  fake_.answers_1c = true;
+  fake_.answers_video_state = true;
   fake_.mouse_offset = 0x1234;
   fake_.mode = 7;
   StartToolkit();

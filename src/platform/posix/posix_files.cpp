@@ -18,7 +18,6 @@
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kAccessDenied = 5;
 constexpr std::size_t kMaxNameLength = 255;  // one directory entry
 constexpr std::size_t kMaxDirectoryLength = 4095;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
@@ -67,7 +66,7 @@ int OpenRetrying(const char* path, int flags) {
 std::uint8_t AdmitForReading(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0) return posix::ResultOfLastFailure();
-  if (S_ISDIR(status.st_mode)) return kAccessDenied;
+  if (S_ISDIR(status.st_mode)) return kResultAccessDenied;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return posix::ResultOfLastFailure();
@@ -82,7 +81,7 @@ std::uint8_t AdmitForReading(int fd) {
 std::uint8_t AdmitForWriting(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0) return posix::ResultOfLastFailure();
-  if ((status.st_mode & kWriteBits) == 0) return kAccessDenied;
+  if ((status.st_mode & kWriteBits) == 0) return kResultAccessDenied;
   if (S_ISREG(status.st_mode)) {
     while (ftruncate(fd, 0) != 0) {
       if (posix::LastSystemError() != EINTR) return posix::ResultOfLastFailure();

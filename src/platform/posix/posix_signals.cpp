@@ -2,20 +2,22 @@
 #include <unistd.h>
 
 #include "platform/posix/posix_internal.h"
+#include "platform/screen_renderer.h"
 
 namespace platform::posix {
 namespace {
 
-// CAN first: it cancels an escape sequence the interrupted frame may have
-// left half written, so the resets that follow are read as such.
-constexpr char kSignalRestore[] = "\x18\x1b[0m\x1b[?7h\x1b[?25h";
+// Sent before the reset: CAN cancels an escape sequence the interrupted
+// frame may have left half written, so the reset is read as such.
+constexpr char kCancel[] = "\x18";
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 // Only async-signal-safe calls from here on down to the handlers.
 void RestoreTerminalFromSignal() {
   if (ScreenIsLive()) {
-    const ssize_t ignored = write(STDOUT_FILENO, kSignalRestore, sizeof(kSignalRestore) - 1);
+    ssize_t ignored = write(STDOUT_FILENO, kCancel, sizeof(kCancel) - 1);
+    ignored = write(STDOUT_FILENO, kTerminalReset, sizeof(kTerminalReset) - 1);
     static_cast<void>(ignored);
   }
   RestoreKeyboardMode();

@@ -1,6 +1,6 @@
-// The screen presenter, the console's colours and cursor, and the video
-// hardware table: the toolkit stores into the page, and this file shows the
-// page on the terminal that stdout is, if it is one.
+// The screen presenter: the toolkit stores into the emulated page
+// (pc_video.cpp), and this file shows the page on the terminal that stdout
+// is, if it is one, or writes it out as plain text at the end.
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/pc_video.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/system_error.h"
@@ -25,26 +26,9 @@ namespace {
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 constexpr std::int64_t kFrameInterval = kNanosecondsPerSecond / 30;  // at most ~30 frames a second
 constexpr int kOutputWaitMilliseconds = 100;
-constexpr const char kEndOfRun[] = "\x1b[0m\x1b[?7h\x1b[?25h";
 
-// Video BIOS services and the answers of a VGA in mode 3.
-constexpr std::uint8_t kBiosSetCursorPosition = 0x02;
-constexpr std::uint8_t kColourTextMode = 3;
-constexpr std::uint8_t kTextColumns = 80;
-constexpr std::uint16_t kEgaInformation = 0x0003;  // colour, 256 KiB
-constexpr std::uint16_t kEgaSwitches = 0x0009;
-constexpr std::uint8_t kStatusRetraceAndDisabled = 0x09;  // bits 0 and 3: never wait
-constexpr std::uint8_t kCursorDisabledBit = 0x20;
-constexpr std::uint8_t kCursorLineMask = 0x1F;
-
-constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kLightGrey = 7;
-constexpr int kBackgroundShift = 4;
-
-std::uint8_t page[kScreenPageBytes];
 DrawnScreen drawn;
 RenderBuffer frame;
-CursorState cursor;
 ScreenView view;
 volatile sig_atomic_t started = 0;  // read by the signal handlers
 volatile sig_atomic_t live = 0;     // read by the signal handlers
@@ -54,8 +38,6 @@ bool frames_on_request_only = false;
 bool drew_a_frame = false;
 std::int64_t last_frame_time = 0;
 void (*output_sink)(const char*, std::size_t) = nullptr;
-std::uint8_t text_color = kLightGrey;
-std::uint8_t text_background = 0;
 
 std::int64_t MonotonicNow() {
   struct timespec now;
@@ -104,7 +86,7 @@ void ReadWindowSize() {
 
 void DrawFrame() {
   frame.size = 0;
-  RenderFrame(page, cursor, view, drawn, frame);
+  RenderFrame(ScreenPage, ScreenCursor, view, drawn, frame);
   Emit(frame.bytes, frame.size);
   last_frame_time = MonotonicNow();
   drew_a_frame = true;
@@ -126,60 +108,9 @@ void Present(bool now) {
   DrawFrame();
 }
 
-void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
-  const std::uint8_t start = start_line & kCursorLineMask;
-  // Shown with the next frame: a frame of its own could flash the cursor
-  // between a move and the hiding that follows it.
-  cursor.visible = (start_line & kCursorDisabledBit) == 0 && start <= end_line;
-}
-
-void VideoBios(Registers& r) {
-  switch (r.ah()) {
-    case kBiosReadMode:
-      r.set_al(kColourTextMode);
-      r.set_ah(kTextColumns);
-      r.set_bh(0);
-      break;
-    case kBiosSetCursorShape:
-      SetCursorShape(r.ch(), r.cl());
-      break;
-    case kBiosSetCursorPosition:
-      GotoXY(static_cast<std::uint8_t>((r.dx & 0xFF) + 1),
-             static_cast<std::uint8_t>((r.dx >> 8) + 1));
-      break;
-    case kBiosDisplayCombination:
-      if (r.al() == 0) r.set_al(kBiosDisplayCombination);
-      break;
-    case kBiosAlternateSelect:
-      if (r.bl() == kAlternateVgaQuestion) {
-        r.set_al(kBiosAlternateSelect);
-      } else if (r.bl() == kAlternateEgaInformation) {
-        r.bx = kEgaInformation;
-        r.cx = kEgaSwitches;
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-std::uint8_t ReadStatusPort() { return kStatusRetraceAndDisabled; }
-void NoInterruptControl() {}
-std::uint16_t NoMouseVector() { return 0; }
-void NoMouseDriver(Registers&) {}
-// Both text segments show the same page: there is one screen.
-std::uint8_t* ScreenPage(std::uint16_t) { return page; }
-void ScreenStored() { Present(false); }
-
-constexpr VideoHardware kPlatformVideo = {VideoBios,          ReadStatusPort, NoInterruptControl,
-                                          NoInterruptControl, NoMouseVector,  NoMouseDriver,
-                                          ScreenPage,         ScreenStored};
-VideoHardware video = kPlatformVideo;
-
 void ResetPresenter() {
-  std::memset(page, 0, sizeof(page));
+  ResetPcVideo();
   drawn = DrawnScreen();
-  cursor = CursorState();
   view = ScreenView();
   drew_a_frame = false;
   window_changed = 0;
@@ -225,12 +156,12 @@ void PresentIfDue() { Present(false); }
 void FinishScreen() {
   if (!started) return;
   if (live) {
-    view.first_row = EndOfRunFirstRow(view.rows, cursor.row);
+    view.first_row = EndOfRunFirstRow(view.rows, ScreenCursor.row);
     DrawFrame();
-    Emit(kEndOfRun, sizeof(kEndOfRun) - 1);
+    Emit(kTerminalReset, sizeof(kTerminalReset) - 1);
   } else {
     frame.size = 0;
-    RenderPlainPicture(page, view.utf8, frame);
+    RenderPlainPicture(ScreenPage, view.utf8, frame);
     Emit(frame.bytes, frame.size);
   }
   started = 0;
@@ -238,26 +169,11 @@ void FinishScreen() {
 
 }  // namespace posix
 
-VideoHardware& Video() { return video; }
+void PresentStoredCells() { Present(false); }
 
-void SetTextColor(std::uint8_t color) { text_color = color; }
-void SetTextBackground(std::uint8_t color) { text_background = color; }
-
-void ClearScreen() {
-  const std::uint8_t attribute =
-      static_cast<std::uint8_t>((text_background << kBackgroundShift) | text_color);
-  for (int cell = 0; cell < kScreenPageBytes; cell += kBytesPerCell) {
-    page[cell] = kBlank;
-    page[cell + 1] = attribute;
-  }
+void PresentClearedScreen() {
   drawn.valid = false;  // the terminal is cleared as a whole, not cell by cell
   Present(false);
-}
-
-void GotoXY(std::uint8_t column, std::uint8_t row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
-  cursor.column = column;
-  cursor.row = row;  // shown with the next frame, as the cursor shape
 }
 
 namespace test_seams {
@@ -279,8 +195,6 @@ void DrawFrameNow() {
 }
 
 void FinishScreenNow() { posix::FinishScreen(); }
-
-const VideoHardware& PlatformVideo() { return kPlatformVideo; }
 
 void StopScreenUnderTest() {
   started = 0;

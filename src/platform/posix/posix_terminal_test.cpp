@@ -153,37 +153,5 @@ TEST_F(PresenterTest, ClearScreenBlanksThePageInTheColoursAndTheTerminal) {
   EXPECT_NE(written.find("\x1b[2J"), std::string::npos);
 }
 
-TEST(PlatformVideo, AnswersAsAVgaInMode3WithoutAMouse) {
-  const VideoHardware& video = test_seams::PlatformVideo();
-  Registers mode;
-  mode.set_ah(0x0F);
-  video.video_bios(mode);
-  EXPECT_EQ(mode.al(), 3);
-  EXPECT_EQ(mode.ah(), 80);
-
-  Registers vga;
-  vga.set_ah(0x1C);
-  vga.cx = 0x0007;
-  video.video_bios(vga);
-  EXPECT_EQ(vga.al(), 0x1C);
-
-  Registers alternate;
-  alternate.set_ah(0x12);
-  alternate.set_bl(0x32);
-  video.video_bios(alternate);
-  EXPECT_EQ(alternate.al(), 0x12);
-
-  Registers ega;
-  ega.set_ah(0x12);
-  ega.set_bl(0x10);
-  ega.cx = 0xFFFF;
-  video.video_bios(ega);
-  EXPECT_NE(ega.cx, 0xFFFF);
-
-  EXPECT_EQ(video.read_status_port() & 0x09, 0x09);
-  EXPECT_EQ(video.mouse_vector_offset(), 0);
-  EXPECT_EQ(video.screen_page(kColorSegment), video.screen_page(kMonochromeSegment));
-}
-
 }  // namespace
 }  // namespace platform
