@@ -7,7 +7,6 @@ import unittest
 
 import tallyvane_testing as tt
 
-ERROR = "<< ERROR >> "
 LINE_PREFIX = "tallyvane: "
 
 
@@ -52,7 +51,7 @@ class MessageLine(unittest.TestCase):
                 self.assertEqual(result.stderr, LINE_PREFIX + message + "\n")
                 # The picture is as it always was, the message wrapped in it
                 # where it is long.
-                self.assertEqual(result.message(), (ERROR if prefixed else "") + message)
+                self.assertEqual(result.message(), (tt.ERROR_PREFIX if prefixed else "") + message)
 
     def test_a_log_of_both_streams_ends_with_the_line(self):
         result = tt.run({}, preexec=lambda: os.dup2(1, 2))

@@ -6,9 +6,9 @@ import re
 import unittest
 
 import tallyvane_testing as tt
+from tallyvane_testing import EARLIER_OUTPUT
 from expected_output import expected_output
 
-EARLIER_OUTPUT = b"an earlier export, left by the last run\x1a"
 QUESTIONS = (["--help"], ["-h"], ["/?"], ["--version"])
 
 

@@ -4,14 +4,8 @@ inputs (read) and outputs (refused), and names in any case."""
 import unittest
 
 import tallyvane_testing as tt
+from tallyvane_testing import EARLIER_OUTPUT, ERROR_PREFIX, summary_line
 from expected_output import expected_output
-
-ERROR = "<< ERROR >> "
-EARLIER_OUTPUT = b"an earlier export, left by the last run\x1a"
-
-
-def summary(count):
-    return f"No Errors: a total of {count} records were output"
 
 
 class MissingFiles(unittest.TestCase):
@@ -33,7 +27,7 @@ class MissingFiles(unittest.TestCase):
                     result = tt.run(files)
                     self.assertEqual(result.returncode, 1, result.describe())
                     self.assertEqual(result.message(),
-                                     f'{ERROR}Unable to find file "{reported}"')
+                                     f'{ERROR_PREFIX}Unable to find file "{reported}"')
                     self.assertEqual(result.files, files)
                     self.assertEqual(result.entries, sorted(files))
                     # Stopped before anything was counted or converted.
@@ -54,7 +48,7 @@ class ReadOnlyFiles(unittest.TestCase):
                         files["USERLOG.DBF"] = EARLIER_OUTPUT
                     result = tt.run(files, read_only=read_only)
                     self.assertEqual(result.returncode, 0, result.describe())
-                    self.assertEqual(result.message(), summary(3))
+                    self.assertEqual(result.message(), summary_line(3))
                     self.assertEqual(result.files["USERLOG.DBF"],
                                      expected_output(tt.template_bytes(), log))
                     self.assertEqual(result.files["USERLOG.BBS"], log)
@@ -67,7 +61,7 @@ class ReadOnlyFiles(unittest.TestCase):
                          "USERLOG.DBF": EARLIER_OUTPUT}
                 result = tt.run(files, read_only=read_only)
                 self.assertEqual(result.returncode, 4, result.describe())
-                self.assertEqual(result.message(), f"{ERROR}File access denied: USERLOG.DBF")
+                self.assertEqual(result.message(), f"{ERROR_PREFIX}File access denied: USERLOG.DBF")
                 self.assertEqual(result.files, files)
                 self.assertEqual(result.entries, sorted(files))
 
@@ -92,7 +86,7 @@ class OrderOfChecks(unittest.TestCase):
             with self.subTest(label):
                 result = tt.run(files, read_only=read_only)
                 self.assertEqual(result.returncode, code, result.describe())
-                self.assertEqual(result.message(), ERROR + message)
+                self.assertEqual(result.message(), ERROR_PREFIX + message)
                 self.assertEqual(result.files, files)
 
 
@@ -102,7 +96,7 @@ class FileNamesInAnyCase(unittest.TestCase):
         result = tt.run({"userlog.bbs": log, "ul_blank.dbf": tt.template_bytes(),
                          "userlog.dbf": EARLIER_OUTPUT})
         self.assertEqual(result.returncode, 0, result.describe())
-        self.assertEqual(result.message(), summary(4))
+        self.assertEqual(result.message(), summary_line(4))
         self.assertEqual(result.entries, ["ul_blank.dbf", "userlog.bbs", "userlog.dbf"])
         self.assertEqual(result.files["userlog.dbf"],
                          expected_output(tt.template_bytes(), log))
@@ -120,7 +114,7 @@ class FileNamesInAnyCase(unittest.TestCase):
                  "userlog.dbf": EARLIER_OUTPUT}
         result = tt.run(files, read_only=["userlog.dbf"])
         self.assertEqual(result.returncode, 4, result.describe())
-        self.assertEqual(result.message(), f"{ERROR}File access denied: USERLOG.DBF")
+        self.assertEqual(result.message(), f"{ERROR_PREFIX}File access denied: USERLOG.DBF")
         self.assertEqual(result.files, files)
         self.assertEqual(result.entries, sorted(files))
 
@@ -131,7 +125,7 @@ class FileNamesInAnyCase(unittest.TestCase):
                  "USERLOG.DBF": EARLIER_OUTPUT, "userlog.dbf": EARLIER_OUTPUT}
         result = tt.run(files)
         self.assertEqual(result.returncode, 0, result.describe())
-        self.assertEqual(result.message(), summary(3))
+        self.assertEqual(result.message(), summary_line(3))
         self.assertEqual(result.files["USERLOG.DBF"],
                          expected_output(tt.template_bytes(), exact))
         for name in ("userlog.bbs", "ul_blank.dbf", "userlog.dbf"):

@@ -5,18 +5,8 @@ golden pair."""
 import unittest
 
 import tallyvane_testing as tt
+from tallyvane_testing import EARLIER_OUTPUT, ERROR_PREFIX, summary_line, user_count_line
 from expected_output import expected_output, expected_record, header_with_count, user_records
-
-ERROR = "<< ERROR >> "
-EARLIER_OUTPUT = b"an earlier export, left by the last run\x1a"
-
-
-def summary(count):
-    return f"No Errors: a total of {count} records were output"
-
-
-def user_count_line(count):
-    return f"There are {count} users in the TBBS userlog file"
 
 
 def box_text(result, row):
@@ -41,7 +31,7 @@ class RecordCounts(unittest.TestCase):
                 self.assertEqual(count_in_header(output), count)
                 self.assertEqual(output[-1], tt.END_OF_FILE_BYTE)
                 self.assertEqual(output, expected_output(tt.template_bytes(), log))
-                self.assertEqual(result.message(), summary(count))
+                self.assertEqual(result.message(), summary_line(count))
                 self.assertEqual(box_text(result, 12), user_count_line(count))
                 self.assertEqual(box_text(result, 15),
                                  "Converting TBBS user data to xBase format....")
@@ -68,7 +58,7 @@ class ShortLastRecord(unittest.TestCase):
                 result = tt.run({"USERLOG.BBS": log, "UL_BLANK.DBF": template})
                 self.assertEqual(result.returncode, 4, result.describe())
                 self.assertEqual(result.message(),
-                                 f"{ERROR}Program Error: Tried to read beyond eof")
+                                 f"{ERROR_PREFIX}Program Error: Tried to read beyond eof")
                 output = result.files["USERLOG.DBF"]
                 self.assertEqual(len(output), 4033 + 838 * count)
                 self.assertEqual(output, header_with_count(template, count) + b"".join(
@@ -92,7 +82,7 @@ class TemplateChecks(unittest.TestCase):
                     self.assertEqual(result.returncode, 2, result.describe())
                     self.assertEqual(
                         result.message(),
-                        f"{ERROR}UL_BLANK.DBF is incorrect length, should be 4034, "
+                        f"{ERROR_PREFIX}UL_BLANK.DBF is incorrect length, should be 4034, "
                         f"but is {len(template)}")
                     self.assertEqual(result.files, files)
                     self.assertEqual(result.entries, sorted(files))
@@ -118,7 +108,7 @@ class TemplateChecks(unittest.TestCase):
                     self.assertEqual(result.returncode, 2, result.describe())
                     self.assertEqual(
                         result.message(),
-                        f"{ERROR}UL_BLANK.DBF checksum is invalid, should be "
+                        f"{ERROR_PREFIX}UL_BLANK.DBF checksum is invalid, should be "
                         f"{expected_sum}, but is {actual_sum}")
                     self.assertEqual(result.files["USERLOG.DBF"],
                                      header_with_count(template, 3))
@@ -141,7 +131,7 @@ class LargeLog(unittest.TestCase):
         log = tt.random_log(count, seed=33)
         result = tt.run({"USERLOG.BBS": log, "UL_BLANK.DBF": tt.template_bytes()})
         self.assertEqual(result.returncode, 0, result.describe())
-        self.assertEqual(result.message(), summary(count))
+        self.assertEqual(result.message(), summary_line(count))
         self.assertEqual(box_text(result, 12), user_count_line(count))
         self.assertEqual(result.counter(), str(count))
         output = result.files["USERLOG.DBF"]

@@ -11,7 +11,6 @@ import unittest
 import tallyvane_testing as tt
 from expected_output import expected_output, expected_record, header_with_count, user_records
 
-ABORT = "Abort requested by user......"
 ESC, CTRL_C, ARROW_UP = b"\x1b", b"\x03", b"\x1b[A"
 RECORDS = 4
 
@@ -65,7 +64,7 @@ class TypedAheadKeys(unittest.TestCase):
                 self.assertEqual(result.termios_after, result.termios_before)
                 output = result.files["USERLOG.DBF"]
                 if code == 9:
-                    self.assertEqual(result.message(), ABORT)
+                    self.assertEqual(result.message(), tt.ABORT_MESSAGE)
                     self.assertEqual(output, aborted_output(log, written))
                     self.assertEqual(result.counter(), str(written) if written else "")
                 else:

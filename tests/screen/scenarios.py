@@ -1,28 +1,16 @@
 """The ways a run can end, each with the files it starts from and the picture
 it must leave behind (fixtures/<fixture>.txt)."""
 
-import terminal_harness as th
+import tallyvane_testing as tt
 
 ESC = b"\x1b"
 CHECKSUM_BYTE = 20  # a reserved header byte: changing it alters only the sum
 
 
-class MissingPrerequisite(Exception):
-    pass
-
-
-def _shipped_template():
-    data = th.shipped_template()
-    if data is None:
-        raise MissingPrerequisite("no shipped template at "
-                                  + th.shipped_template_path())
-    return data
-
-
 def _complete(records):
     def prepare(workdir):
-        workdir.write(th.TEMPLATE_NAME, _shipped_template())
-        workdir.write(th.INPUT_NAME, th.user_log(records))
+        workdir.write(tt.TEMPLATE_NAME, tt.template_bytes())
+        workdir.write(tt.INPUT_NAME, tt.random_log(records))
         return {}
     return prepare
 
@@ -32,31 +20,31 @@ def _nothing(workdir):
 
 
 def _template_only(workdir):
-    workdir.write(th.TEMPLATE_NAME, _shipped_template())
+    workdir.write(tt.TEMPLATE_NAME, tt.template_bytes())
     return {}
 
 
 def _template_of(size):
     def prepare(workdir):
-        workdir.write(th.TEMPLATE_NAME, bytes(size))
-        workdir.write(th.INPUT_NAME, th.user_log(3))
+        workdir.write(tt.TEMPLATE_NAME, bytes(size))
+        workdir.write(tt.INPUT_NAME, tt.random_log(3))
         return {}
     return prepare
 
 
 def _wrong_checksum(workdir):
-    shipped = _shipped_template()
+    shipped = tt.template_bytes()
     changed = bytearray(shipped)
     changed[CHECKSUM_BYTE] = (changed[CHECKSUM_BYTE] + 1) & 0xFF
-    workdir.write(th.TEMPLATE_NAME, bytes(changed))
-    workdir.write(th.INPUT_NAME, th.user_log(3))
-    return {"expected": th.template_checksum(shipped),
-            "actual": th.template_checksum(changed)}
+    workdir.write(tt.TEMPLATE_NAME, bytes(changed))
+    workdir.write(tt.INPUT_NAME, tt.random_log(3))
+    return {"expected": tt.template_checksum(shipped),
+            "actual": tt.template_checksum(changed)}
 
 
 def _short_last_record(workdir):
-    workdir.write(th.TEMPLATE_NAME, _shipped_template())
-    workdir.write(th.INPUT_NAME, th.user_log(3, extra_bytes=100))
+    workdir.write(tt.TEMPLATE_NAME, tt.template_bytes())
+    workdir.write(tt.INPUT_NAME, tt.random_log(4)[:3 * tt.USER_RECORD_SIZE + 100])
     return {}
 
 
@@ -93,14 +81,13 @@ BY_NAME = {scenario.name: scenario for scenario in SCENARIOS}
 class Outcome:
     """One run of a scenario: its result and the picture it must show."""
 
-    def __init__(self, scenario, result=None, picture=None, problem=None):
+    def __init__(self, scenario, result, picture):
         self.scenario = scenario
         self.result = result
         self.picture = picture
-        self.problem = problem
 
 
-def run(scenario, columns=th.SCREEN_COLUMNS, rows=th.SCREEN_ROWS,
+def run(scenario, columns=tt.SCREEN_COLUMNS, rows=tt.SCREEN_ROWS,
         stdout_name=None, extra_env=None):
     """Runs a scenario in a fresh directory; returns an Outcome.
 
@@ -108,20 +95,16 @@ def run(scenario, columns=th.SCREEN_COLUMNS, rows=th.SCREEN_ROWS,
     run's directory, and its bytes are in outcome.stdout_bytes. extra_env
     adds to or overrides the child's environment.
     """
-    workdir = th.WorkDir()
+    workdir = tt.WorkDir()
     try:
-        try:
-            values = scenario.prepare(workdir)
-        except MissingPrerequisite as missing:
-            return Outcome(scenario, problem=str(missing))
+        values = scenario.prepare(workdir)
         stdout_path = workdir.file(stdout_name) if stdout_name else None
-        result = th.run_in_terminal(th.program_path(), workdir.path,
-                                    columns=columns, rows=rows,
+        result = tt.run_in_terminal(workdir.path, columns=columns, rows=rows,
                                     typed=scenario.typed,
                                     stdout_path=stdout_path,
                                     extra_env=extra_env)
         outcome = Outcome(scenario, result,
-                          th.load_picture(scenario.fixture, **values))
+                          tt.load_picture(scenario.fixture, **values))
         if stdout_path:
             with open(stdout_path, "rb") as f:
                 outcome.stdout_bytes = f.read()
@@ -141,15 +124,11 @@ def title_shown(screen):
 
 def start_long_run(test, columns, rows):
     """Starts a run of many records and reads until its first frame shows."""
-    template = th.shipped_template()
-    if template is None:
-        test.fail("no shipped template at " + th.shipped_template_path())
-    workdir = th.WorkDir()
+    workdir = tt.WorkDir()
     test.addCleanup(workdir.cleanup)
-    workdir.write(th.TEMPLATE_NAME, template)
-    workdir.write(th.INPUT_NAME, th.user_log(LONG_RUN_RECORDS))
-    session = th.TerminalSession(th.program_path(), workdir.path,
-                                 columns=columns, rows=rows)
+    workdir.write(tt.TEMPLATE_NAME, tt.template_bytes())
+    workdir.write(tt.INPUT_NAME, tt.random_log(LONG_RUN_RECORDS))
+    session = tt.TerminalSession(workdir.path, columns=columns, rows=rows)
     test.addCleanup(session.close)
     if not session.pump_until(title_shown):
         test.fail("the run ended before its first frame was seen")

@@ -10,28 +10,28 @@ import stat
 import tempfile
 import unittest
 
-import terminal_harness as th
+import tallyvane_testing as tt
 
 
 class DemoTest(unittest.TestCase):
 
     def test_the_picture_stays_and_the_closing_lines_fit(self):
         source = os.environ["TALLYVANE_SOURCE_DIR"]
-        program = th.program_path()
+        program = tt.binary()
         # A short scratch parent: the demo's folder is named in its last line.
         scratch_parent = tempfile.mkdtemp(prefix="tv-")
         self.addCleanup(shutil.rmtree, scratch_parent)
-        workdir = th.WorkDir()
+        workdir = tt.WorkDir()
         self.addCleanup(workdir.cleanup)
         wrapper = workdir.file("demo")
         workdir.write("demo", ("#!/bin/sh\nexec bash '%s/scripts/demo.sh'\n"
                                % source).encode())
         os.chmod(wrapper, stat.S_IRWXU)
 
-        result = th.run_in_terminal(wrapper, workdir.path, extra_env={
+        result = tt.run_in_terminal(workdir.path, program=wrapper, extra_env={
             "TALLYVANE": program, "TMPDIR": scratch_parent,
             "HOME": scratch_parent + "/elsewhere"})
-        self.assertEqual(result.exit_code, 0)
+        self.assertEqual(result.returncode, 0)
         screen = result.screen
         self.assertEqual((screen.scrolls, screen.wraps), (0, 0))
         rows = [row.rstrip() for row in screen.text_rows()]

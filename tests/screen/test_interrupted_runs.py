@@ -6,13 +6,13 @@ import signal
 import unittest
 
 import scenarios
-import terminal_harness as th
+import tallyvane_testing as tt
 
 LAYOUT_ROWS = 11  # the title box and the top of the " Progress " box
 
-# (signal, exit code; None where the signal itself ends the process)
+# (signal, exit code: negative where the signal itself ends the process)
 CASES = [(signal.SIGINT, 255),   # the platform's own break handling
-         (signal.SIGTERM, None)]
+         (signal.SIGTERM, -signal.SIGTERM)]
 
 
 class InterruptedRunTest(unittest.TestCase):
@@ -21,19 +21,18 @@ class InterruptedRunTest(unittest.TestCase):
         for signum, exit_code in CASES:
             with self.subTest(signal=signal.Signals(signum).name):
                 session = scenarios.start_long_run(
-                    self, th.SCREEN_COLUMNS, th.SCREEN_ROWS)
+                    self, tt.SCREEN_COLUMNS, tt.SCREEN_ROWS)
                 if not session.stop():
                     self.skipTest("the run ended before it could be stopped")
                 os.kill(session.pid, signum)  # delivered once it goes on
                 session.resume()
                 result = session.finish()
-                if exit_code is not None:
-                    self.assertEqual(result.exit_code, exit_code)
+                self.assertEqual(result.returncode, exit_code)
                 self.assertEqual(result.termios_after, result.termios_before)
                 screen = result.screen
-                self.assertEqual(th.terminal_state_problems(screen), [])
-                problems = th.picture_differences(
-                    screen, th.load_picture(scenarios.LONG_RUN_FIXTURE),
+                self.assertEqual(tt.terminal_state_problems(screen), [])
+                problems = tt.picture_differences(
+                    screen, tt.load_picture(scenarios.LONG_RUN_FIXTURE),
                     rows=LAYOUT_ROWS)
                 self.assertEqual(problems, [], "\n" + "\n".join(problems))
 

@@ -5,7 +5,7 @@ only the last picture as plain text."""
 import unittest
 
 import scenarios
-import terminal_harness as th
+import tallyvane_testing as tt
 
 BOX_GLYPHS = set("┌┐└┘─│╢╟")
 CASES = ["complete_3", "template_length_0"]
@@ -18,12 +18,10 @@ class PlainTerminalTest(unittest.TestCase):
             with self.subTest(scenario=name):
                 outcome = scenarios.run(scenarios.BY_NAME[name],
                                         extra_env={"LANG": "C", "LC_ALL": "C"})
-                if outcome.problem:
-                    self.fail(outcome.problem)
-                self.assertEqual(outcome.result.exit_code,
+                self.assertEqual(outcome.result.returncode,
                                  outcome.scenario.exit_code)
                 self.assertFalse(any(byte >= 0x80
-                                     for byte in outcome.result.output),
+                                     for byte in outcome.result.terminal_output),
                                  "bytes beyond ASCII written")
                 shown = outcome.result.screen.text_rows()
                 problems = []
@@ -44,15 +42,13 @@ class PlainTerminalTest(unittest.TestCase):
             with self.subTest(scenario=name):
                 outcome = scenarios.run(scenarios.BY_NAME[name],
                                         extra_env={"TERM": "dumb"})
-                if outcome.problem:
-                    self.fail(outcome.problem)
-                self.assertEqual(outcome.result.exit_code,
+                self.assertEqual(outcome.result.returncode,
                                  outcome.scenario.exit_code)
-                self.assertNotIn(b"\x1b", outcome.result.output,
+                self.assertNotIn(b"\x1b", outcome.result.terminal_output,
                                  "escape sequences sent to a dumb terminal")
-                shown = th.plain_text(th.Picture(
+                shown = tt.plain_text(tt.Picture(
                     outcome.result.screen.text_rows(), None))
-                self.assertEqual(shown, th.plain_text(outcome.picture))
+                self.assertEqual(shown, tt.plain_text(outcome.picture))
                 self.assertEqual(outcome.result.termios_after,
                                  outcome.result.termios_before)
 

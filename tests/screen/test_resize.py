@@ -4,7 +4,7 @@ terminal that lost its picture in the resize gets all of it back."""
 import unittest
 
 import scenarios
-import terminal_harness as th
+import tallyvane_testing as tt
 
 # (window at the start, window after the resize)
 CASES = [((72, 22), (80, 25)),   # grown to the full picture
@@ -28,16 +28,16 @@ class ResizeTest(unittest.TestCase):
                 result = session.finish()
 
                 columns, rows = end
-                first_row = max(1, th.CURSOR_ROW - rows + 1)
-                self.assertEqual(result.exit_code, 0)
-                problems = th.picture_differences(
-                    result.screen, th.load_picture(scenarios.LONG_RUN_FIXTURE),
+                first_row = max(1, tt.CURSOR_ROW - rows + 1)
+                self.assertEqual(result.returncode, 0)
+                problems = tt.picture_differences(
+                    result.screen, tt.load_picture(scenarios.LONG_RUN_FIXTURE),
                     first_row=first_row)
                 self.assertEqual(problems, [], "\n" + "\n".join(problems))
                 self.assertEqual((result.screen.cursor.x + 1,
                                   result.screen.cursor.y + 1),
-                                 (1, th.CURSOR_ROW - first_row + 1))
-                self.assertEqual(th.terminal_state_problems(result.screen),
+                                 (1, tt.CURSOR_ROW - first_row + 1))
+                self.assertEqual(tt.terminal_state_problems(result.screen),
                                  [])
                 self.assertEqual(result.termios_after, result.termios_before)
 

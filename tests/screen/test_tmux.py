@@ -9,7 +9,7 @@ import time
 import unittest
 
 import scenarios
-import terminal_harness as th
+import tallyvane_testing as tt
 
 DONE_TITLE = "tallyvane-finished"
 WAIT_SECONDS = 60
@@ -34,7 +34,7 @@ class TmuxPane:
         # it every byte before it has been drawn.
         command = ("cd '%s' && '%s'; echo $? > '%s/rc'; "
                    "printf '\\033]2;%s\\007'; exec sleep %d"
-                   % (workdir, th.program_path(), self.dir, DONE_TITLE,
+                   % (workdir, tt.binary(), self.dir, DONE_TITLE,
                       WAIT_SECONDS))
         self.tmux("-f", config, "new-session", "-d", "-x", str(columns),
                   "-y", str(rows), "-s", "run", command)
@@ -67,18 +67,15 @@ class TmuxPictureTest(unittest.TestCase):
         for name, columns, rows in CASES:
             with self.subTest(scenario=name, window=(columns, rows)):
                 scenario = scenarios.BY_NAME[name]
-                workdir = th.WorkDir()
+                workdir = tt.WorkDir()
                 self.addCleanup(workdir.cleanup)
-                try:
-                    values = scenario.prepare(workdir)
-                except scenarios.MissingPrerequisite as missing:
-                    self.fail(str(missing))
+                values = scenario.prepare(workdir)
                 pane = TmuxPane(workdir.path, columns, rows)
                 self.addCleanup(pane.close)
                 self.assertEqual(pane.wait_for_end(), scenario.exit_code)
 
-                picture = th.load_picture(scenario.fixture, **values)
-                first_row = max(1, th.CURSOR_ROW - rows + 1)
+                picture = tt.load_picture(scenario.fixture, **values)
+                first_row = max(1, tt.CURSOR_ROW - rows + 1)
                 want = [row[:columns].rstrip()
                         for row in picture.text[first_row - 1:
                                                 first_row - 1 + rows]]
@@ -88,7 +85,7 @@ class TmuxPictureTest(unittest.TestCase):
                 cursor = pane.tmux("display", "-p", "-t", "run",
                                    "#{cursor_x} #{cursor_y} #{cursor_flag}")
                 self.assertEqual(cursor.split(),
-                                 ["0", str(th.CURSOR_ROW - first_row), "1"])
+                                 ["0", str(tt.CURSOR_ROW - first_row), "1"])
 
 
 if __name__ == "__main__":
