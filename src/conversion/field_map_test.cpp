@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,17 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "allocation_counter.h"
 #include "conversion/run.h"
 #include "conversion/run_state.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 
 namespace tallyvane {
-
-// Heap allocations counted while `count_allocations` is set (see the global
-// operator new below): the record loop must make none.
-bool count_allocations = false;
-long allocations = 0;
 
 namespace {
 
@@ -346,14 +341,16 @@ TEST_F(WholeRecord, TheRecordLoopAllocatesNothing) {
   ASSERT_EQ(platform::TakeFileResult(), 0);
   InputName = "IN.BBS";
 
-  allocations = 0;
-  count_allocations = true;
-  while (!platform::AtEndOfFile(InputFile)) {
-    ReadUserRecord();
-    DecodeUserRecord();
-    EncodeUserRecord();
+  long allocations = 0;
+  {
+    const test_support::AllocationCounter counter;
+    while (!platform::AtEndOfFile(InputFile)) {
+      ReadUserRecord();
+      DecodeUserRecord();
+      EncodeUserRecord();
+    }
+    allocations = counter.count();
   }
-  count_allocations = false;
 
   EXPECT_EQ(allocations, 0);
   EXPECT_EQ(OutputBytes().size(), 64 * kDbfRecordSize);
@@ -379,19 +376,3 @@ TEST_F(WholeRecord, EachRecordIsOneWriteAndCountedPast32767) {
 
 }  // namespace
 }  // namespace tallyvane
-
-void* operator new(std::size_t size) {
-  if (tallyvane::count_allocations) ++tallyvane::allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  std::abort();
-}
-// g++ cannot see that the operator new above is what hands these pointers out.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
