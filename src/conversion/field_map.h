@@ -15,13 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "conversion/dbf_layout.h"
 #include "conversion/field_primitives.h"
-#include "conversion/run_state.h"
+#include "status/run_state.h"
 #include "textui/bounded_text.h"
 
 namespace tallyvane {
 
-inline constexpr std::size_t kFieldCount = 125;
 inline constexpr std::size_t kDeletionFlagPosition = 0;
 inline constexpr char kRecordNotDeleted = ' ';
 inline constexpr std::size_t kFirstFieldPosition = 1;  // behind the deletion flag
@@ -45,10 +45,66 @@ enum class SourceKind : std::uint8_t {
   kRawByte,         // the byte at `offset` itself
 };
 
+// What a field's name and description say beyond its kind and offset.
+enum class SourceDetail : std::uint8_t {
+  kNone,
+  kToken,  // the token number: name suffix _<n>, described as ", text token <n>"
+  kMask,   // the bits read: name suffix _<mask in place, hex>, described by mask and shift
+};
+// What each kind of source means: the rule its value takes, and how
+// make_template names and describes a field of that kind. kSourceKinds
+// holds one row per kind, in SourceKind order.
+struct SourceKindTraits {
+  SourceKind kind;          // the kind of this row, which is also its place
+  FieldRule rule;           // the formatting rule of every field of this kind
+  char type_letter;         // the dBase field type in the template
+  const char* name_prefix;  // a field name is the prefix, the offset (3 digits), the detail
+  std::uint8_t byte_count;  // the bytes read from `offset`; 0: the pieces say
+  SourceDetail detail;
+  const char* reading;  // how the bytes are read, behind their offsets
+};
+
+// Dates and times are C, not D: the user log never validates them, and a
+// never-set group (19000000) as a dBase date stops or misleads most of
+// today's readers.
+inline constexpr SourceKindTraits kSourceKinds[] = {
+    {SourceKind::kToken, FieldRule::kText, 'C', "TXT", 0, SourceDetail::kToken, ""},
+    {SourceKind::kChars, FieldRule::kText, 'C', "CHR", 0, SourceDetail::kNone, ", as they are"},
+    {SourceKind::kUnsignedByte, FieldRule::kNumber, 'N', "NUM", 1, SourceDetail::kNone, ""},
+    {SourceKind::kBitPattern, FieldRule::kText, 'C', "BIT", 1, SourceDetail::kNone,
+     ", bits 7 to 0 as X or ."},
+    {SourceKind::kFlag, FieldRule::kLogical, 'L', "FLG", 1, SourceDetail::kMask, ""},
+    {SourceKind::kPackedBits, FieldRule::kNumber, 'N', "PKD", 1, SourceDetail::kMask, ""},
+    {SourceKind::kCounterByte, FieldRule::kNumber, 'N', "CNT", 1, SourceDetail::kNone,
+     ", plus 1 when above 9"},
+    {SourceKind::kWord16, FieldRule::kNumber, 'N', "W", 2, SourceDetail::kNone, ""},
+    {SourceKind::kWord16MsbFirst, FieldRule::kNumber, 'N', "WBE", 2, SourceDetail::kNone,
+     ", most significant first"},
+    {SourceKind::kLong32, FieldRule::kNumber, 'N', "L", 4, SourceDetail::kNone, ", signed"},
+    {SourceKind::kDate, FieldRule::kText, 'C', "DAT", 3, SourceDetail::kNone, ": month, day, year"},
+    {SourceKind::kTime, FieldRule::kText, 'C', "TIM", 2, SourceDetail::kNone, ": hour, minute"},
+    {SourceKind::kRawByte, FieldRule::kRaw, 'C', "RAW", 1, SourceDetail::kNone, ", as it is"},
+};
+
+constexpr const SourceKindTraits& TraitsOf(SourceKind kind) {
+  return kSourceKinds[static_cast<std::size_t>(kind)];
+}
+
+constexpr bool EveryKindInItsPlace() {
+  std::size_t place = 0;
+  for (const SourceKindTraits& traits : kSourceKinds) {
+    if (static_cast<std::size_t>(traits.kind) != place++) return false;
+  }
+  return place == static_cast<std::size_t>(SourceKind::kRawByte) + 1;
+}
+static_assert(EveryKindInItsPlace(), "kSourceKinds has one row per kind, in SourceKind order");
+
 struct ByteRange {
   std::int16_t first = 0;  // inclusive
   std::int16_t last = 0;   // inclusive
 };
+// A range of no bytes (first past last): the pieces a source does not use.
+inline constexpr ByteRange kNoRange = {1, 0};
 
 struct FieldSource {
   SourceKind kind = SourceKind::kUnsignedByte;
@@ -67,7 +123,11 @@ struct FieldEntry {
   FieldSource source;
 };
 
-// Source builders, so that the table reads like the description of the record.
+// Source builders, so that the table reads like the description of the
+// record. Their short names are for the table alone, hence a namespace of
+// their own.
+namespace field_sources {
+
 constexpr FieldSource TokenOf(std::int16_t first, std::int16_t last, std::uint8_t token) {
   FieldSource s;
   s.kind = SourceKind::kToken;
@@ -77,7 +137,7 @@ constexpr FieldSource TokenOf(std::int16_t first, std::int16_t last, std::uint8_
   s.pieces[0] = {first, last};
   return s;
 }
-constexpr FieldSource Chars(ByteRange a, ByteRange b = {1, 0}, ByteRange c = {1, 0}) {
+constexpr FieldSource Chars(ByteRange a, ByteRange b = kNoRange, ByteRange c = kNoRange) {
   FieldSource s;
   s.kind = SourceKind::kChars;
   s.offset = static_cast<std::uint16_t>(a.first);
@@ -114,7 +174,12 @@ constexpr FieldSource Date(std::uint16_t o) { return At(SourceKind::kDate, o); }
 constexpr FieldSource Time(std::uint16_t o) { return At(SourceKind::kTime, o); }
 constexpr FieldSource RawByte(std::uint16_t o) { return At(SourceKind::kRawByte, o); }
 
-// The 125 fields in record order: number, width, rule, source.
+}  // namespace field_sources
+
+// The 125 fields in record order: number, width, rule, source. The table
+// has a namespace of its own, where the builders' short names are in scope.
+namespace field_table {
+using namespace field_sources;
 inline constexpr std::array<FieldEntry, kFieldCount> kFields = {{
     {1, 30, FieldRule::kText, TokenOf(0, 49, 1)},
     {2, 30, FieldRule::kText, TokenOf(0, 49, 1)},
@@ -242,6 +307,16 @@ inline constexpr std::array<FieldEntry, kFieldCount> kFields = {{
     {124, 2, FieldRule::kNumber, Byte(439)},
     {125, 8, FieldRule::kText, Date(440)},
 }};
+}  // namespace field_table
+using field_table::kFields;
+
+constexpr bool EveryRuleIsItsKinds() {
+  for (const FieldEntry& f : kFields) {
+    if (f.rule != TraitsOf(f.source.kind).rule) return false;
+  }
+  return true;
+}
+static_assert(EveryRuleIsItsKinds(), "a field's rule is the rule of its source's kind");
 
 // The DbfRecord position of each field: the deletion flag, then the widths of
 // the fields before it. Index i belongs to kFields[i]; the entry behind the

@@ -13,9 +13,9 @@
 
 #include "allocation_counter.h"
 #include "conversion/run.h"
-#include "conversion/run_state.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
+#include "status/run_state.h"
 
 namespace tallyvane {
 
@@ -33,33 +33,21 @@ constexpr std::size_t kListedPositions[kFieldCount] = {
     711, 716, 718, 723, 725, 730, 732, 737, 739, 744, 746, 751, 753, 758, 760, 765, 767, 772,
     774, 779, 781, 786, 788, 793, 795, 800, 802, 807, 809, 814, 816, 821, 823, 828, 830};
 
+// The formatting rule of each field as the record layout lists it: Text,
+// Number, Logical or Raw.
+constexpr char kListedRules[kFieldCount + 1] =
+    "TTTTNTTNLLLLNTNNNLLLLLLLNTTTTTTTTTTTTTTTTTTTTTTTNNNNNNNNNNNNNNNNTNNLLNNNNNLTLLRNNTTTTTTTNN"
+    "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNT";
+
 // The user record bytes a source reads.
 std::vector<std::size_t> BytesRead(const FieldSource& s) {
-  std::size_t count = 1;
-  switch (s.kind) {
-    case SourceKind::kToken:
-    case SourceKind::kChars: {
-      std::vector<std::size_t> bytes;
-      for (std::size_t p = 0; p < s.piece_count; ++p) {
-        for (int b = s.pieces[p].first; b <= s.pieces[p].last; ++b) bytes.push_back(b);
-      }
-      return bytes;
-    }
-    case SourceKind::kWord16:
-    case SourceKind::kWord16MsbFirst:
-    case SourceKind::kTime:
-      count = 2;
-      break;
-    case SourceKind::kDate:
-      count = 3;
-      break;
-    case SourceKind::kLong32:
-      count = 4;
-      break;
-    default:
-      break;
-  }
   std::vector<std::size_t> bytes;
+  const std::size_t count = TraitsOf(s.kind).byte_count;
+  if (count == 0) {
+    for (std::size_t p = 0; p < s.piece_count; ++p) {
+      for (int b = s.pieces[p].first; b <= s.pieces[p].last; ++b) bytes.push_back(b);
+    }
+  }
   for (std::size_t i = 0; i < count; ++i) bytes.push_back(s.offset + i);
   return bytes;
 }
@@ -77,40 +65,20 @@ TEST(FieldTable, PositionsAreTheRunningSumOfWidthsAndTileTheRecord) {
   EXPECT_EQ(kFieldPositions[kFieldCount], 838u);
 }
 
-TEST(FieldTable, RulesFitTheirSources) {
-  int text = 0, number = 0, logical = 0, raw = 0;
-  for (const FieldEntry& f : kFields) {
-    SCOPED_TRACE("field " + std::to_string(f.number));
-    switch (f.source.kind) {
-      case SourceKind::kToken:
-      case SourceKind::kChars:
-      case SourceKind::kBitPattern:
-      case SourceKind::kDate:
-      case SourceKind::kTime:
-        EXPECT_EQ(f.rule, FieldRule::kText);
-        break;
-      case SourceKind::kFlag:
-        EXPECT_EQ(f.rule, FieldRule::kLogical);
-        break;
-      case SourceKind::kRawByte:
-        EXPECT_EQ(f.rule, FieldRule::kRaw);
-        break;
-      default:
-        EXPECT_EQ(f.rule, FieldRule::kNumber);
-        break;
+TEST(FieldTable, RulesAreTheListedOnes) {
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    SCOPED_TRACE("field " + std::to_string(i + 1));
+    const char listed = kListedRules[i];
+    const FieldRule rule = kFields[i].rule;
+    EXPECT_EQ(rule == FieldRule::kText      ? 'T'
+              : rule == FieldRule::kNumber  ? 'N'
+              : rule == FieldRule::kLogical ? 'L'
+                                            : 'R',
+              listed);
+    if (rule == FieldRule::kLogical || rule == FieldRule::kRaw) {
+      EXPECT_EQ(kFields[i].width, 1);
     }
-    if (f.rule == FieldRule::kLogical || f.rule == FieldRule::kRaw) {
-      EXPECT_EQ(f.width, 1);
-    }
-    text += f.rule == FieldRule::kText;
-    number += f.rule == FieldRule::kNumber;
-    logical += f.rule == FieldRule::kLogical;
-    raw += f.rule == FieldRule::kRaw;
   }
-  EXPECT_EQ(text, 40);
-  EXPECT_EQ(number, 68);
-  EXPECT_EQ(logical, 16);
-  EXPECT_EQ(raw, 1);
 }
 
 // A wrong offset in the table shows up as a byte read twice or one missed.
@@ -118,7 +86,8 @@ TEST(FieldTable, ReadsEveryByteUpTo442ExceptTheUnusedOnes) {
   std::multiset<std::size_t> read;
   std::set<int> areas_loaded;  // a text area counts once, however many tokens it gives
   for (const FieldEntry& f : kFields) {
-    if (f.source.kind == SourceKind::kToken && !areas_loaded.insert(f.source.pieces[0].first).second) {
+    if (f.source.kind == SourceKind::kToken &&
+        !areas_loaded.insert(f.source.pieces[0].first).second) {
       continue;
     }
     for (std::size_t b : BytesRead(f.source)) {
@@ -149,7 +118,8 @@ class WholeRecord : public ::testing::Test {
     platform::TakeFileResult();
   }
 
-  static void Convert(std::uint8_t fill, std::vector<std::pair<std::size_t, std::string>> patches = {}) {
+  static void Convert(std::uint8_t fill,
+                      std::vector<std::pair<std::size_t, std::string>> patches = {}) {
     std::memset(UserRecord, fill, sizeof UserRecord);
     for (const auto& [offset, bytes] : patches) {
       std::memcpy(UserRecord + offset, bytes.data(), bytes.size());
@@ -176,8 +146,7 @@ struct FieldExpectation {
   std::string text;
 };
 
-void ExpectFields(const std::vector<FieldExpectation>& table,
-                  std::string (*field)(int)) {
+void ExpectFields(const std::vector<FieldExpectation>& table, std::string (*field)(int)) {
   std::set<int> seen;
   for (const FieldExpectation& e : table) {
     for (int n = e.first; n <= e.last; n += e.step) {
@@ -196,28 +165,49 @@ TEST_F(WholeRecord, AllZeroBytes) {
   const std::string nul(8, '\0');
   ExpectFields(
       {
-          {1, 3, 1, k30Spaces},       {4, 4, 1, nul},
-          {5, 5, 1, "  0"},           {6, 7, 1, "........"},
-          {8, 8, 1, "  0"},           {9, 12, 1, "F"},
-          {13, 13, 1, "  0"},         {14, 14, 1, std::string(6, '\0')},
-          {15, 15, 1, "    0"},       {16, 16, 1, "0"},
-          {17, 17, 1, "    0"},       {18, 24, 1, "F"},
-          {25, 25, 1, "  0"},         {26, 44, 2, "19000000"},
-          {27, 45, 2, "0000"},        {46, 46, 1, nul},
-          {47, 48, 1, "........"},    {49, 49, 1, "    0"},
-          {50, 52, 1, "         0"},  {53, 54, 1, "  0"},
-          {55, 57, 1, "    0"},       {58, 58, 1, " 0"},
-          {59, 59, 1, "    0"},       {60, 60, 1, " 0"},
-          {61, 61, 1, "    0"},       {62, 62, 1, " 0"},
-          {63, 63, 1, "         0"},  {64, 64, 1, "  0"},
+          {1, 3, 1, k30Spaces},
+          {4, 4, 1, nul},
+          {5, 5, 1, "  0"},
+          {6, 7, 1, "........"},
+          {8, 8, 1, "  0"},
+          {9, 12, 1, "F"},
+          {13, 13, 1, "  0"},
+          {14, 14, 1, std::string(6, '\0')},
+          {15, 15, 1, "    0"},
+          {16, 16, 1, "0"},
+          {17, 17, 1, "    0"},
+          {18, 24, 1, "F"},
+          {25, 25, 1, "  0"},
+          {26, 44, 2, "19000000"},
+          {27, 45, 2, "0000"},
+          {46, 46, 1, nul},
+          {47, 48, 1, "........"},
+          {49, 49, 1, "    0"},
+          {50, 52, 1, "         0"},
+          {53, 54, 1, "  0"},
+          {55, 57, 1, "    0"},
+          {58, 58, 1, " 0"},
+          {59, 59, 1, "    0"},
+          {60, 60, 1, " 0"},
+          {61, 61, 1, "    0"},
+          {62, 62, 1, " 0"},
+          {63, 63, 1, "         0"},
+          {64, 64, 1, "  0"},
           {65, 65, 1, std::string(64, ' ')},
-          {66, 67, 1, "    0"},       {68, 69, 1, "F"},
-          {70, 71, 1, " 0"},          {72, 74, 1, "0"},
-          {75, 75, 1, "F"},           {76, 76, 1, "19000000"},
-          {77, 78, 1, "F"},           {79, 79, 1, std::string(1, '\0')},
-          {80, 80, 1, "    0"},       {81, 81, 1, "         0"},
-          {82, 88, 1, k30Spaces},     {89, 123, 2, "    0"},
-          {90, 124, 2, " 0"},         {125, 125, 1, "19000000"},
+          {66, 67, 1, "    0"},
+          {68, 69, 1, "F"},
+          {70, 71, 1, " 0"},
+          {72, 74, 1, "0"},
+          {75, 75, 1, "F"},
+          {76, 76, 1, "19000000"},
+          {77, 78, 1, "F"},
+          {79, 79, 1, std::string(1, '\0')},
+          {80, 80, 1, "    0"},
+          {81, 81, 1, "         0"},
+          {82, 88, 1, k30Spaces},
+          {89, 123, 2, "    0"},
+          {90, 124, 2, " 0"},
+          {125, 125, 1, "19000000"},
       },
       Field);
 }
@@ -229,30 +219,52 @@ TEST_F(WholeRecord, AllFFhBytes) {
   ExpectFields(
       {
           {1, 2, 1, std::string(30, '\xFF')},
-          {3, 3, 1, k30Spaces},       {4, 4, 1, ff8},
-          {5, 5, 1, "255"},           {6, 7, 1, "XXXXXXXX"},
-          {8, 8, 1, "255"},           {9, 12, 1, "T"},
-          {13, 13, 1, "255"},         {14, 14, 1, std::string(6, '\xFF')},
-          {15, 15, 1, "65535"},       {16, 16, 1, "2"},
-          {17, 17, 1, "65535"},       {18, 24, 1, "T"},
-          {25, 25, 1, "255"},         {26, 44, 2, "19252525"},
-          {27, 45, 2, "2525"},        {46, 46, 1, ff8},
-          {47, 48, 1, "XXXXXXXX"},    {49, 49, 1, "65535"},
-          {50, 52, 1, "        -1"},  {53, 54, 1, "255"},
-          {55, 57, 1, "65535"},       {58, 58, 1, "25"},
-          {59, 59, 1, "65535"},       {60, 60, 1, "25"},
-          {61, 61, 1, "65535"},       {62, 62, 1, "25"},
-          {63, 63, 1, "        -1"},  {64, 64, 1, "  0"},
+          {3, 3, 1, k30Spaces},
+          {4, 4, 1, ff8},
+          {5, 5, 1, "255"},
+          {6, 7, 1, "XXXXXXXX"},
+          {8, 8, 1, "255"},
+          {9, 12, 1, "T"},
+          {13, 13, 1, "255"},
+          {14, 14, 1, std::string(6, '\xFF')},
+          {15, 15, 1, "65535"},
+          {16, 16, 1, "2"},
+          {17, 17, 1, "65535"},
+          {18, 24, 1, "T"},
+          {25, 25, 1, "255"},
+          {26, 44, 2, "19252525"},
+          {27, 45, 2, "2525"},
+          {46, 46, 1, ff8},
+          {47, 48, 1, "XXXXXXXX"},
+          {49, 49, 1, "65535"},
+          {50, 52, 1, "        -1"},
+          {53, 54, 1, "255"},
+          {55, 57, 1, "65535"},
+          {58, 58, 1, "25"},
+          {59, 59, 1, "65535"},
+          {60, 60, 1, "25"},
+          {61, 61, 1, "65535"},
+          {62, 62, 1, "25"},
+          {63, 63, 1, "        -1"},
+          {64, 64, 1, "  0"},
           {65, 65, 1, std::string(64, '\xFF')},
-          {66, 67, 1, "65535"},       {68, 69, 1, "T"},
-          {70, 71, 1, "25"},          {72, 72, 1, "3"},
-          {73, 73, 1, "1"},           {74, 74, 1, "3"},
-          {75, 75, 1, "T"},           {76, 76, 1, "19252525"},
-          {77, 78, 1, "T"},           {79, 79, 1, "\xFF"},
-          {80, 80, 1, "65535"},       {81, 81, 1, "        -1"},
+          {66, 67, 1, "65535"},
+          {68, 69, 1, "T"},
+          {70, 71, 1, "25"},
+          {72, 72, 1, "3"},
+          {73, 73, 1, "1"},
+          {74, 74, 1, "3"},
+          {75, 75, 1, "T"},
+          {76, 76, 1, "19252525"},
+          {77, 78, 1, "T"},
+          {79, 79, 1, "\xFF"},
+          {80, 80, 1, "65535"},
+          {81, 81, 1, "        -1"},
           {82, 82, 1, std::string(30, '\xFF')},
-          {83, 88, 1, k30Spaces},     {89, 123, 2, "65535"},
-          {90, 124, 2, "25"},         {125, 125, 1, "19252525"},
+          {83, 88, 1, k30Spaces},
+          {89, 123, 2, "65535"},
+          {90, 124, 2, "25"},
+          {125, 125, 1, "19252525"},
       },
       Field);
 }
@@ -272,20 +284,30 @@ TEST_F(WholeRecord, SingleSources) {
   const std::string long_text(35, 'Q');
   std::string seven_texts;
   for (int i = 1; i <= 8; ++i) seven_texts += (i == 3 ? long_text : "T" + std::to_string(i)) + '\0';
-  std::string ends_at_383 = std::string(6, '\0') + std::string(122, 'E');  // 128 bytes, no NUL at the end
+  std::string ends_at_383 =
+      std::string(6, '\0') + std::string(122, 'E');  // 128 bytes, no NUL at the end
   const PatchCase cases[] = {
-      {"two names", {{0, std::string("ALICE\0BOB\0", 10)}},
+      {"two names",
+       {{0, std::string("ALICE\0BOB\0", 10)}},
        {{1, Padded("ALICE", 30)}, {2, Padded("ALICE", 30)}, {3, Padded("BOB", 30)}}},
-      {"no NUL in the name area", {{0, std::string(50, 'N')}},
+      {"no NUL in the name area",
+       {{0, std::string(50, 'N')}},
        {{1, std::string(30, 'N')}, {2, std::string(30, 'N')}, {3, k30Spaces}}},
-      {"seven texts, the third too long, an eighth dropped", {{256, seven_texts}},
-       {{82, Padded("T1", 30)}, {83, Padded("T2", 30)}, {84, std::string(30, 'Q')},
-        {85, Padded("T4", 30)}, {88, Padded("T7", 30)}}},
-      {"fewer than seven texts", {{256, std::string("ONE\0TWO\0", 8)}},
+      {"seven texts, the third too long, an eighth dropped",
+       {{256, seven_texts}},
+       {{82, Padded("T1", 30)},
+        {83, Padded("T2", 30)},
+        {84, std::string(30, 'Q')},
+        {85, Padded("T4", 30)},
+        {88, Padded("T7", 30)}}},
+      {"fewer than seven texts",
+       {{256, std::string("ONE\0TWO\0", 8)}},
        {{82, Padded("ONE", 30)}, {83, Padded("TWO", 30)}, {84, k30Spaces}, {88, k30Spaces}}},
-      {"a text ending at byte 383 counts", {{256, ends_at_383}},
+      {"a text ending at byte 383 counts",
+       {{256, ends_at_383}},
        {{82, k30Spaces}, {87, k30Spaces}, {88, std::string(30, 'E')}}},
-      {"comment of 50 characters", {{170, fifty + std::string("\0HIDDEN", 7)}},
+      {"comment of 50 characters",
+       {{170, fifty + std::string("\0HIDDEN", 7)}},
        {{65, Padded(fifty, 64)}}},
       {"counter byte 9", {{169, "\x09"}}, {{64, "  9"}}},
       {"counter byte 10", {{169, "\x0A"}}, {{64, " 11"}}},
@@ -293,19 +315,18 @@ TEST_F(WholeRecord, SingleSources) {
       {"counter byte 255", {{169, "\xFF"}}, {{64, "  0"}}},
       {"packed byte 10h", {{242, "\x10"}}, {{72, "0"}, {73, "1"}, {74, "0"}, {75, "F"}}},
       {"packed byte 61h", {{242, "\x61"}}, {{72, "1"}, {73, "0"}, {74, "3"}, {75, "F"}}},
-      {"packed byte 8Ch (unread bits 2, 3)", {{242, "\x8C"}},
+      {"packed byte 8Ch (unread bits 2, 3)",
+       {{242, "\x8C"}},
        {{72, "0"}, {73, "0"}, {74, "0"}, {75, "T"}}},
       {"byte 69 is 25", {{69, "\x19"}}, {{16, "2"}}},
-      {"Long32 at 252 most negative", {{252, std::string("\0\0\0\x80", 4)}},
-       {{81, "-214748364"}}},
+      {"Long32 at 252 most negative", {{252, std::string("\0\0\0\x80", 4)}}, {{81, "-214748364"}}},
       {"big-endian pair 01 02", {{133, "\x01\x02"}}, {{49, "  258"}}},
       {"Word16 at 67 is 01 02", {{67, "\x01\x02"}}, {{15, "  513"}}},
       {"date group 12 31 95", {{74, "\x0C\x1F\x5F"}}, {{26, "19951231"}}},
       {"year byte 100", {{440, "\x01\x02\x64"}}, {{125, "19100102"}}},
       {"time 9:05 in the last group", {{122, "\x09\x05"}}, {{45, "0905"}}},
       {"field 14 from two ranges", {{64, "ABC"}, {130, "DEF"}}, {{14, "ABCDEF"}}},
-      {"field 46 from three ranges", {{124, "ABCD"}, {159, "EFG"}, {241, "H"}},
-       {{46, "ABCDEFGH"}}},
+      {"field 46 from three ranges", {{124, "ABCD"}, {159, "EFG"}, {241, "H"}}, {{46, "ABCDEFGH"}}},
       {"raw byte", {{247, "A"}}, {{79, "A"}}},
       {"flags of byte 62", {{62, "\x40"}}, {{9, "F"}, {10, "F"}, {11, "F"}, {12, "T"}}},
       {"unread bit 7 of byte 72", {{72, "\x80"}}, {{18, "F"}, {24, "F"}}},
@@ -317,7 +338,8 @@ TEST_F(WholeRecord, SingleSources) {
   for (const PatchCase& c : cases) {
     SCOPED_TRACE(c.name);
     Convert(0x00, c.patches);
-    for (const auto& [number, text] : c.fields) EXPECT_EQ(Field(number), text) << "field " << number;
+    for (const auto& [number, text] : c.fields)
+      EXPECT_EQ(Field(number), text) << "field " << number;
   }
 }
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "conversion/run_state.h"
+#include "status/run_state.h"
 
 namespace tallyvane {
 

@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "conversion/run_state.h"
 #include "platform/decimal.h"
+#include "status/run_state.h"
 #include "textui/bounded_text.h"
 #include "textui/text_helpers.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "conversion/run_state.h"
+#include "status/run_state.h"
 #include "textui/text_helpers.h"
 
 namespace tallyvane {

@@ -1,8 +1,8 @@
 #include "conversion/output_file.h"
 
-#include "conversion/run_state.h"
 #include "platform/platform.h"
 #include "status/failure.h"
+#include "status/run_state.h"
 #include "textui/text_helpers.h"
 
 namespace tallyvane {
@@ -21,8 +21,6 @@ static_assert(kFirstChunkSize + kChunkCount * kChunkSize == kTemplateHeaderSize,
 static_assert(kFirstChunkSize <= kDbfRecordSize && kChunkSize <= kDbfRecordSize,
               "a chunk fits the record buffer");
 
-constexpr std::size_t kRecordCountOffset = 4;  // header bytes 4-7, least significant first
-constexpr std::size_t kRecordCountBytes = 4;
 static_assert(kRecordCountOffset + kRecordCountBytes <= kFirstChunkSize,
               "the record count lies in the first chunk");
 
@@ -85,8 +83,7 @@ void CopyTemplateHeader() {
   for (int i = 0; i < kChunkCount; ++i) CopyChunk(kChunkSize, false);
   CloseTemplate();
   if (TemplateChecksum != ExpectedTemplateChecksum) {
-    FatalStop(FailureKind::kTemplateChecksum, ExitCode::kBadTemplate,
-              IntToText(TemplateChecksum));
+    FatalStop(FailureKind::kTemplateChecksum, ExitCode::kBadTemplate, IntToText(TemplateChecksum));
   }
 }
 

@@ -9,10 +9,11 @@
 #include <set>
 #include <string>
 
+#include "conversion/dbf_layout.h"
 #include "conversion/field_map.h"
-#include "conversion/run_state.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
+#include "status/run_state.h"
 
 namespace tallyvane {
 namespace {
@@ -88,24 +89,24 @@ TEST_F(Template, ReadmeAndManualPageListTheGeneratorsFieldTable) {
 TEST(TemplateHeader, DescribesTheFieldTable) {
   const std::string t = ReadAll(kShippedTemplate);
   ASSERT_EQ(t.size(), static_cast<std::size_t>(kTemplateFileSize));
-  EXPECT_EQ(At(t, 0), 0x03);  // dBase III
-  EXPECT_EQ(At(t, 1), 95);
-  EXPECT_EQ(At(t, 2), 3);
-  EXPECT_EQ(At(t, 3), 18);
-  EXPECT_EQ(t.substr(4, 4), std::string(4, '\0'));  // no records
-  EXPECT_EQ(Word(t, 8), kTemplateHeaderSize);
-  EXPECT_EQ(Word(t, 10), kDbfRecordSize);
-  for (std::size_t i = 12; i < 32; ++i) {
-    EXPECT_EQ(At(t, i), i == 29 ? 0x01 : 0x00) << "reserved byte " << i;
+  EXPECT_EQ(At(t, kVersionOffset), 0x03);  // dBase III
+  EXPECT_EQ(At(t, kUpdateDateOffset), 95);
+  EXPECT_EQ(At(t, kUpdateDateOffset + 1), 3);
+  EXPECT_EQ(At(t, kUpdateDateOffset + 2), 18);
+  EXPECT_EQ(t.substr(kRecordCountOffset, kRecordCountBytes), std::string(4, '\0'));  // no records
+  EXPECT_EQ(Word(t, kHeaderLengthOffset), 4033u);
+  EXPECT_EQ(Word(t, kRecordLengthOffset), 838u);
+  for (std::size_t i = kRecordLengthOffset + 2; i < kDbfFileHeaderSize; ++i) {
+    EXPECT_EQ(At(t, i), i == kLanguageDriverOffset ? 0x01 : 0x00) << "reserved byte " << i;
   }
-  EXPECT_EQ(At(t, 4032), 0x0D);
-  EXPECT_EQ(At(t, 4033), kEndOfFileByte);
+  EXPECT_EQ(At(t, kHeaderTerminatorOffset), 0x0D);
+  EXPECT_EQ(At(t, kTemplateHeaderSize), 0x1A);
 
   std::set<std::string> names;
   for (std::size_t i = 0; i < kFieldCount; ++i) {
     const FieldEntry& f = kFields[i];
     SCOPED_TRACE("field " + std::to_string(f.number));
-    const std::string d = t.substr(32 + 32 * i, 32);
+    const std::string d = t.substr(kDbfFileHeaderSize + kDbfDescriptorSize * i, kDbfDescriptorSize);
     const std::string name = d.substr(0, d.find('\0'));
     ASSERT_FALSE(name.empty());
     EXPECT_LE(name.size(), 10u);
@@ -113,23 +114,25 @@ TEST(TemplateHeader, DescribesTheFieldTable) {
     for (char c : name) {
       EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') << name;
     }
-    EXPECT_EQ(d.substr(name.size(), 11 - name.size()), std::string(11 - name.size(), '\0'));
+    EXPECT_EQ(d.substr(name.size(), kDescriptorNameLength - name.size()),
+              std::string(kDescriptorNameLength - name.size(), '\0'));
     EXPECT_TRUE(names.insert(name).second) << "name " << name << " used twice";
 
     const char expected_type = f.rule == FieldRule::kNumber    ? 'N'
                                : f.rule == FieldRule::kLogical ? 'L'
                                                                : 'C';
-    EXPECT_EQ(d[11], expected_type);
-    EXPECT_EQ(d.substr(12, 4), std::string(4, '\0'));
-    EXPECT_EQ(At(d, 16), f.width);
-    EXPECT_EQ(At(d, 17), 0);  // no decimals
-    EXPECT_EQ(d.substr(18), std::string(14, '\0'));
+    EXPECT_EQ(d[kDescriptorTypeOffset], expected_type);
+    EXPECT_EQ(d.substr(kDescriptorTypeOffset + 1, 4), std::string(4, '\0'));
+    EXPECT_EQ(At(d, kDescriptorWidthOffset), f.width);
+    EXPECT_EQ(At(d, kDescriptorDecimalsOffset), 0);  // no decimals
+    EXPECT_EQ(d.substr(kDescriptorDecimalsOffset + 1), std::string(14, '\0'));
   }
   // The dates are characters: a never-set date would stop a dBase-date reader.
   for (int date_field : {26, 28, 30, 32, 34, 36, 38, 40, 42, 44, 76, 125}) {
-    const std::string d = t.substr(32 + 32 * (date_field - 1), 32);
-    EXPECT_EQ(d[11], 'C') << "field " << date_field;
-    EXPECT_EQ(At(d, 16), 8) << "field " << date_field;
+    const std::string d =
+        t.substr(kDbfFileHeaderSize + kDbfDescriptorSize * (date_field - 1), kDbfDescriptorSize);
+    EXPECT_EQ(d[kDescriptorTypeOffset], 'C') << "field " << date_field;
+    EXPECT_EQ(At(d, kDescriptorWidthOffset), 8) << "field " << date_field;
   }
 }
 
@@ -150,9 +153,11 @@ TEST_F(CopyHeader, CopiesTheHeaderWithTheRecordCountAndEndsWithTheEofByte) {
 
   const std::string out = ReadAll(dir_ / "USERLOG.DBF");
   ASSERT_EQ(out.size(), static_cast<std::size_t>(kTemplateFileSize));
-  EXPECT_EQ(out.substr(4, 4), std::string("\x2C\x01\x00\x00", 4));
-  EXPECT_TRUE(out.substr(0, 4) == shipped.substr(0, 4));
-  EXPECT_TRUE(out.substr(8, kTemplateHeaderSize - 8) == shipped.substr(8, kTemplateHeaderSize - 8));
+  EXPECT_EQ(out.substr(kRecordCountOffset, kRecordCountBytes), std::string("\x2C\x01\x00\x00", 4));
+  EXPECT_TRUE(out.substr(0, kRecordCountOffset) == shipped.substr(0, kRecordCountOffset));
+  constexpr std::size_t kBehindCount = kRecordCountOffset + kRecordCountBytes;
+  EXPECT_TRUE(out.substr(kBehindCount, kTemplateHeaderSize - kBehindCount) ==
+              shipped.substr(kBehindCount, kTemplateHeaderSize - kBehindCount));
   EXPECT_EQ(At(out, kTemplateHeaderSize), kEndOfFileByte);
   // The template is closed again: closing it once more is refused.
   platform::Close(TemplateFile);
@@ -176,7 +181,8 @@ TEST_F(CopyHeader, RecordCountIsLittleEndian) {
     CopyTemplateHeader();
     platform::Close(OutputFile);
     ASSERT_EQ(platform::TakeFileResult(), 0);
-    EXPECT_EQ(ReadAll(dir_ / "USERLOG.DBF").substr(4, 4), std::string(c.bytes, 4))
+    EXPECT_EQ(ReadAll(dir_ / "USERLOG.DBF").substr(kRecordCountOffset, kRecordCountBytes),
+              std::string(c.bytes, 4))
         << "count " << c.count;
   }
 }

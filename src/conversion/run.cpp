@@ -5,10 +5,10 @@
 
 #include "conversion/field_map.h"
 #include "conversion/output_file.h"
-#include "conversion/run_state.h"
 #include "platform/platform.h"
 #include "status/exit_codes.h"
 #include "status/failure.h"
+#include "status/run_state.h"
 #include "status/status_screen.h"
 #include "textui/screen.h"
 #include "textui/text_helpers.h"

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "conversion/run_state.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
+#include "status/run_state.h"
 
 namespace tallyvane {
 namespace {
@@ -19,9 +19,7 @@ namespace fs = std::filesystem;
 
 class CountUsersTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    InputName = "USERLOG.BBS";
-  }
+  void SetUp() override { InputName = "USERLOG.BBS"; }
   void TearDown() override {
     platform::Close(InputFile);
     platform::TakeFileResult();

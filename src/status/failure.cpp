@@ -2,9 +2,8 @@
 
 #include <cstddef>
 
-#include "conversion/output_file.h"
-#include "conversion/run_state.h"
 #include "platform/platform.h"
+#include "status/run_state.h"
 #include "status/status_screen.h"
 #include "textui/screen.h"
 #include "textui/text_helpers.h"

@@ -8,12 +8,11 @@
 #include <fstream>
 #include <string>
 
-#include "conversion/output_file.h"
-#include "conversion/run_state.h"
 #include "fake_video.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
 #include "scratch_directory.h"
+#include "status/run_state.h"
 #include "textui/screen.h"
 
 namespace tallyvane {

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "conversion/run_state.h"
 #include "platform/platform.h"
+#include "status/run_state.h"
 #include "textui/bounded_text.h"
 #include "textui/screen.h"
 #include "textui/text_helpers.h"

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "conversion/run_state.h"
 #include "fake_video.h"
 #include "platform/platform.h"
+#include "status/run_state.h"
 #include "textui/screen.h"
 
 namespace tallyvane {

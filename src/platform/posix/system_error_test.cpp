@@ -1,6 +1,8 @@
 #include "platform/posix/system_error.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -32,10 +34,26 @@ TEST(SystemError, NoErrorNumberGivesSuccess) {
   }
 }
 
-TEST(SystemError, LastFailureIsReadFromTheFailedCall) {
-  errno = ENOSPC;
-  EXPECT_EQ(LastSystemError(), ENOSPC);
-  EXPECT_EQ(ResultOfLastFailure(), 101);
+// Real calls that fail, each read at once: the code is that of the call
+// just made, not of an earlier one.
+TEST(SystemError, LastFailureIsTheFailedCallsOwn) {
+  struct Case {
+    const char* call;
+    int (*fail)();
+    int result;
+  };
+  const Case cases[] = {
+      {"close of no descriptor", [] { return close(-1); }, 6},
+      {"open of a missing file", [] { return open("/nonexistent-tallyvane", O_RDONLY); }, 2},
+      {"open below a file", [] { return open("/dev/null/x", O_RDONLY); }, 3},
+      {"open of a directory for writing", [] { return open("/", O_WRONLY); }, 5},
+      {"close of no descriptor again", [] { return close(-1); }, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.call);
+    ASSERT_EQ(c.fail(), -1);
+    EXPECT_EQ(ResultOfLastFailure(), c.result);
+  }
 }
 
 }  // namespace

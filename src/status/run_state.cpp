@@ -1,4 +1,4 @@
-#include "conversion/run_state.h"
+#include "status/run_state.h"
 
 namespace tallyvane {
 

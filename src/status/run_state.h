@@ -1,8 +1,13 @@
 // The run-wide records: the three file names, the run counters, the three
 // open files and the two record buffers. They live for the whole process and
 // are defined once, in run_state.cpp; nothing is allocated per record.
-#ifndef TALLYVANE_CONVERSION_RUN_STATE_H_
-#define TALLYVANE_CONVERSION_RUN_STATE_H_
+//
+// The conversion writes them and status/ reads them (the screen shows the
+// counters, FatalStop closes the files and words the template's checksum),
+// so they sit here, the lower of the two layers, and every include runs
+// downward.
+#ifndef TALLYVANE_STATUS_RUN_STATE_H_
+#define TALLYVANE_STATUS_RUN_STATE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +34,10 @@ extern std::int32_t UserCount;
 extern std::int32_t RecordsWritten;
 // 16-bit wrapping byte sum of the template header; only CopyTemplateHeader adds.
 extern std::uint16_t TemplateChecksum;
+// The sum of the first 4,033 bytes of the shipped template, data/UL_BLANK.DBF,
+// which TemplateChecksum must reach. A unit test regenerates the template and
+// checks both.
+inline constexpr std::uint16_t ExpectedTemplateChecksum = 59357;
 
 // The three files of the run. FatalStop closes all three.
 extern platform::BlockFile InputFile;     // opened by OpenInput
@@ -44,4 +53,4 @@ extern BoundedText<kWorkTextLength> WorkText;
 
 }  // namespace tallyvane
 
-#endif  // TALLYVANE_CONVERSION_RUN_STATE_H_
+#endif  // TALLYVANE_STATUS_RUN_STATE_H_
