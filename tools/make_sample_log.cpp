@@ -40,24 +40,23 @@ struct Random {
 // cp437 letters appear as their DOS codes (\x81 is u-umlaut, \x82 e-acute,
 // \x94 o-umlaut, \xA4 n-tilde), as a user of the day would have typed them.
 const char* const kFirstNames[] = {
-    "JOHN",  "MARY",    "ROBERT", "LINDA",  "JAMES", "SUSAN",  "MICHAEL", "KAREN",
-    "DAVID", "DEBBIE",  "STEVE",  "LISA",   "MARK",  "NANCY",  "KEVIN",   "DONNA",
-    "BRIAN", "PATRICIA", "J\x81RGEN", "REN\x82", "BJ\x94RN", "PE\xA4\x41", "GARY", "CINDY"};
-const char* const kLastNames[] = {
-    "HOLLOWAY", "PRESTON", "WEXLER",   "MCALLISTER", "BRANDT",  "OKAFOR",  "LINDQVIST",
-    "FAIRBANKS", "DUQUESNE", "TRAN",   "ABERNATHY",  "KOWALSKI", "M\x81LLER", "SANTOS",
-    "PENHALIGON", "VOSS",   "GRAYSON", "NAKAMURA",   "O'BRIEN", "ESPINOZA"};
-const char* const kTowns[] = {
-    "MAPLE FALLS",   "CEDAR JUNCTION", "NORTH HAVERLY", "PINE BLUFF HOLLOW", "EASTON MILLS",
-    "SILVER CREEK",  "LAKE WINNOMA",   "FORT ADDISON",  "GRANITE SPRINGS",   "WILLOW BEND",
-    "PORT CALLOWAY", "HARTWELL"};
-const char* const kStates[] = {"FL", "GA", "TX", "OH", "MN", "OR", "NY", "AZ", "NC", "WI",
-                               "CO", "PA"};
-const char* const kStreets[] = {"OAK ST", "ELM AVE", "BIRCH RD", "MILL LN", "RIVER DR",
-                                "HIGHLAND AVE", "MAIN ST", "LAUREL CT", "SUNSET BLVD",
-                                "QUARRY RD"};
-const char* const kComputers[] = {"IBM PC/XT", "AT&T 6300", "TANDY 1000", "COMPAQ 386/20",
-                                  "AMIGA 500", "ATARI ST", "MAC PLUS", "C-128",
+    "JOHN",  "MARY",     "ROBERT",    "LINDA",   "JAMES",    "SUSAN",      "MICHAEL", "KAREN",
+    "DAVID", "DEBBIE",   "STEVE",     "LISA",    "MARK",     "NANCY",      "KEVIN",   "DONNA",
+    "BRIAN", "PATRICIA", "J\x81RGEN", "REN\x82", "BJ\x94RN", "PE\xA4\x41", "GARY",    "CINDY"};
+const char* const kLastNames[] = {"HOLLOWAY",  "PRESTON",   "WEXLER",    "MCALLISTER", "BRANDT",
+                                  "OKAFOR",    "LINDQVIST", "FAIRBANKS", "DUQUESNE",   "TRAN",
+                                  "ABERNATHY", "KOWALSKI",  "M\x81LLER", "SANTOS",     "PENHALIGON",
+                                  "VOSS",      "GRAYSON",   "NAKAMURA",  "O'BRIEN",    "ESPINOZA"};
+const char* const kTowns[] = {"MAPLE FALLS",       "CEDAR JUNCTION", "NORTH HAVERLY",
+                              "PINE BLUFF HOLLOW", "EASTON MILLS",   "SILVER CREEK",
+                              "LAKE WINNOMA",      "FORT ADDISON",   "GRANITE SPRINGS",
+                              "WILLOW BEND",       "PORT CALLOWAY",  "HARTWELL"};
+const char* const kStates[] = {"FL", "GA", "TX", "OH", "MN", "OR",
+                               "NY", "AZ", "NC", "WI", "CO", "PA"};
+const char* const kStreets[] = {"OAK ST",       "ELM AVE", "BIRCH RD",  "MILL LN",     "RIVER DR",
+                                "HIGHLAND AVE", "MAIN ST", "LAUREL CT", "SUNSET BLVD", "QUARRY RD"};
+const char* const kComputers[] = {"IBM PC/XT",    "AT&T 6300",      "TANDY 1000", "COMPAQ 386/20",
+                                  "AMIGA 500",    "ATARI ST",       "MAC PLUS",   "C-128",
                                   "ZENITH Z-248", "486DX/33 CLONE", "APPLE IIGS", "KAYPRO 2"};
 const char* const kComments[] = {
     "Sysop's friend from the user group meeting",
@@ -153,7 +152,8 @@ Record MakeUser(Random& r, int index) {
 
   // Password: up to eight letters, NUL-padded like the log stores it.
   const int password_length = r.Between(4, 8);
-  for (int i = 0; i < password_length; ++i) rec.Put(50 + i, static_cast<std::uint8_t>('A' + r.Between(0, 25)));
+  for (int i = 0; i < password_length; ++i)
+    rec.Put(50 + i, static_cast<std::uint8_t>('A' + r.Between(0, 25)));
 
   const std::uint8_t levels[] = {5, 10, 20, 30, 50, 100};
   const bool sysop = index == 0;
@@ -204,7 +204,7 @@ Record MakeUser(Random& r, int index) {
   rec.PutWordMsbFirst(133, static_cast<unsigned>(r.Between(0, 9999)));
   rec.PutLong(135, RandomByteCount(r, 40000));  // bytes uploaded
   rec.PutLong(139, RandomByteCount(r, 90000));  // bytes downloaded
-  rec.PutLong(143, r.Between(-500, 5000));                            // credit, may be owed
+  rec.PutLong(143, r.Between(-500, 5000));      // credit, may be owed
   rec.Put(147, static_cast<std::uint8_t>(r.Between(0, 255)));
   rec.Put(148, static_cast<std::uint8_t>(r.Between(0, 60)));
   rec.PutWord(149, static_cast<unsigned>(r.Between(0, 400)));
@@ -240,13 +240,14 @@ Record MakeUser(Random& r, int index) {
   // Address block: seven texts, the last ones sometimes left out.
   const std::string house = std::to_string(r.Between(10, 9999));
   const std::string street = r.Pick(kStreets);
+  const std::string phone_prefix = std::string("(").append(phone, 0, 3).append(") 555-");
   // Braced initialisers are evaluated in order.
   const std::string address[7] = {
       house + " " + street,
       town,
       state + " " + Digits(r, 5),
-      "(" + phone.substr(0, 3) + ") 555-" + Digits(r, 4),
-      r.Chance(60) ? "(" + phone.substr(0, 3) + ") 555-" + Digits(r, 4) : "",
+      phone_prefix + Digits(r, 4),
+      r.Chance(60) ? phone_prefix + Digits(r, 4) : "",
       r.Pick(kComputers),
       r.Chance(50) ? std::string("REFERRED BY ") + r.Pick(kFirstNames) : "",
   };

@@ -283,7 +283,15 @@ TEST_F(WholeRecord, SingleSources) {
   const std::string fifty(50, 'F');
   const std::string long_text(35, 'Q');
   std::string seven_texts;
-  for (int i = 1; i <= 8; ++i) seven_texts += (i == 3 ? long_text : "T" + std::to_string(i)) + '\0';
+  for (int i = 1; i <= 8; ++i) {
+    if (i == 3) {
+      seven_texts += long_text;
+    } else {
+      seven_texts += 'T';
+      seven_texts += std::to_string(i);
+    }
+    seven_texts += '\0';
+  }
   std::string ends_at_383 =
       std::string(6, '\0') + std::string(122, 'E');  // 128 bytes, no NUL at the end
   const PatchCase cases[] = {

@@ -152,12 +152,16 @@ class FakeVideo : public FakeAdapter {
     FakeVideo& f = *current_;
     const std::uint8_t value =
         f.port_next < f.port_script.size() ? f.port_script[f.port_next++] : 0x08;
-    f.events += "r" + std::to_string(f.CellsStoredOnRowOne());
+    f.events += 'r';
+    f.events += std::to_string(f.CellsStoredOnRowOne());
     return value;
   }
   static void Disable() { current_->events += "["; }
+  // Appended piece by piece: g++ 12 sees an overlapping copy in
+  // "literal" + std::string that cannot happen (-Wrestrict, optimised builds).
   static void Enable() {
-    current_->events += "]" + std::to_string(current_->CellsStoredOnRowOne());
+    current_->events += ']';
+    current_->events += std::to_string(current_->CellsStoredOnRowOne());
   }
   static std::uint16_t MouseOffset() { return current_->mouse_offset; }
   static void Mouse(platform::Registers& r) {
