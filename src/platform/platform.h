@@ -11,8 +11,18 @@
 // - The end of the process: the exit with an 8-bit code and the run-time
 //   error report.
 //
+// Why a PC, when the picture ends up on a terminal: the code above this
+// layer is written for a DOS PC. It stores straight into the text screen,
+// asks the video BIOS which adapter it has, waits for the CGA's retrace and
+// resets the mouse driver. Keeping those services here, and
+// emulating them over memory as a VGA in mode 3 without a mouse
+// (pc_video.cpp), lets that code keep its structure and lets its tests stand
+// in for any adapter through one table. Only the host's presenter knows that
+// the page is shown on a terminal.
+//
 // This header names no type of any host system. The POSIX implementation
-// lives in platform/posix/; a Windows console sibling would live beside it.
+// lives in platform/posix/, chosen in CMakeLists.txt; a Windows console
+// sibling would live beside it.
 // Nothing here throws, and nothing reports an error except through the file
 // result code or by ending the process where it says so.
 #ifndef TALLYVANE_PLATFORM_PLATFORM_H_
