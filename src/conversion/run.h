@@ -11,12 +11,12 @@ namespace tallyvane {
 [[noreturn]] void ConversionRun();
 
 // The steps of the run, in their order; each works on the run-wide records.
-void InitRun();             // names, counters, cursor parked and hidden
-void CheckInputsExist();    // template first, then the user log
-void OpenInput();           // the user log, record size 512
-void CountUsers();          // UserCount from the user log's size
-void ReadUserRecord();      // one record into UserRecord
-void CloseOutputAndInput(); // output first, then input
+void InitRun();              // names, counters, cursor parked and hidden
+void CheckInputsExist();     // template first, then the user log
+void OpenInput();            // the user log, record size 512
+void CountUsers();           // UserCount from the user log's size
+void ReadUserRecord();       // one record into UserRecord
+void CloseOutputAndInput();  // output first, then input
 
 }  // namespace tallyvane
 

@@ -7,12 +7,12 @@
 namespace tallyvane {
 
 enum class ExitCode : std::uint8_t {
-  kSuccess = 0,       // every record converted, summary shown
-  kMissingFile = 1,   // the template or the user log does not exist
-  kBadTemplate = 2,   // the template has the wrong length or checksum
-  kFileError = 4,     // a file operation failed
-  kAborted = 9,       // the operator pressed Esc or Ctrl-C
-  kBreak = 255,       // the platform's own break (SIGINT); never from FatalStop
+  kSuccess = 0,      // every record converted, summary shown
+  kMissingFile = 1,  // the template or the user log does not exist
+  kBadTemplate = 2,  // the template has the wrong length or checksum
+  kFileError = 4,    // a file operation failed
+  kAborted = 9,      // the operator pressed Esc or Ctrl-C
+  kBreak = 255,      // the platform's own break (SIGINT); never from FatalStop
 };
 
 }  // namespace tallyvane

@@ -18,9 +18,9 @@ class ScratchDirectory {
   explicit ScratchDirectory(const std::string& label) : previous_(std::filesystem::current_path()) {
     std::random_device random;
     do {
-      path_ = std::filesystem::temp_directory_path() /
-              ("tallyvane_" + label + "_" + std::to_string(random()) + "_" +
-               std::to_string(random()));
+      path_ =
+          std::filesystem::temp_directory_path() /
+          ("tallyvane_" + label + "_" + std::to_string(random()) + "_" + std::to_string(random()));
     } while (!std::filesystem::create_directory(path_));
     std::filesystem::current_path(path_);
   }
