@@ -2,8 +2,9 @@
 # Builds Tallyvane with g++ and with clang++, warnings as errors, and runs the
 # whole test suite (unit, end-to-end and screen tests) against each build;
 # then builds and tests one Release configuration, whose optimiser warns
-# about things the others do not see; and checks the layout of the sources
-# and that their includes run downward.
+# about things the others do not see; then runs the suite once more against
+# a clang build with the sanitizers (scripts/ci/); and checks the layout of
+# the sources and that their includes run downward.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=prerequisites.sh
@@ -29,6 +30,7 @@ for compiler in g++ clang++; do
 done
 build_and_test release-g++ -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
   -DTALLYVANE_TOOL_TESTS=OFF
+bash "$top/scripts/ci/sanitize.sh"
 
 echo "=== sources ==="
 bash "$top/scripts/check_layers.sh"
