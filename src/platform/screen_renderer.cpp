@@ -61,7 +61,26 @@ void AppendGlyph(RenderBuffer& out, std::uint8_t code, bool utf8) {
 
 int Smaller(int a, int b) { return a < b ? a : b; }
 
+int Clamped(int value, int low, int high) {
+  return value < low ? low : value > high ? high : value;
+}
+
+// The view as far as the page can fill it. The program only ever makes sane
+// views, but any other is narrowed here rather than trusted: a negative
+// size draws nothing, and a first_row outside 0 to 25 would read cells
+// before or after the page.
+ScreenView Reachable(const ScreenView& view) {
+  ScreenView reachable = view;
+  reachable.columns = Clamped(view.columns, 0, kScreenColumns);
+  reachable.rows = Clamped(view.rows, 0, kScreenRows);
+  reachable.first_row = Clamped(view.first_row, 0, kScreenRows);
+  return reachable;
+}
+
+// `view` is Reachable: the subtraction cannot overflow once the cursor is
+// known to be on the page.
 bool CursorInView(const CursorState& cursor, const ScreenView& view) {
+  if (cursor.row < 1 || cursor.row > kScreenRows) return false;
   const int window_row = cursor.row - view.first_row;
   return window_row >= 1 && window_row <= view.rows && cursor.column >= 1 &&
          cursor.column <= view.columns;
@@ -83,9 +102,10 @@ void AppendColours(std::uint8_t attribute, RenderBuffer& out) {
   Append(out, "m");
 }
 
-void RenderFrame(const std::uint8_t* page, const CursorState& cursor, const ScreenView& view,
+void RenderFrame(const std::uint8_t* page, const CursorState& cursor, const ScreenView& asked,
                  DrawnScreen& drawn, RenderBuffer& out) {
-  if (!(drawn.view == view)) drawn.valid = false;
+  if (!(drawn.view == asked)) drawn.valid = false;
+  const ScreenView view = Reachable(asked);
   const bool repaint = !drawn.valid;
   const int visible_rows = Smaller(kScreenRows - view.first_row, view.rows);
   const int visible_columns = Smaller(kScreenColumns, view.columns);
@@ -129,7 +149,7 @@ void RenderFrame(const std::uint8_t* page, const CursorState& cursor, const Scre
     if (cursor.visible) Append(out, kShowCursor);
   }
   drawn.cursor = cursor;
-  drawn.view = view;
+  drawn.view = asked;
   drawn.valid = true;
 }
 

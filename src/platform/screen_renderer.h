@@ -64,7 +64,9 @@ struct DrawnScreen {
 
 // Appends the frame that brings the terminal from `drawn` to `page` with
 // `cursor` in `view`, and updates `drawn`. A change of view repaints
-// everything. Appends nothing when nothing visible changed.
+// everything. Appends nothing when nothing visible changed. Any view is
+// accepted: a size below 0 counts as 0, and a first_row outside 0 to 25 as
+// the nearer of the two, so no cell outside the page is ever read.
 void RenderFrame(const std::uint8_t* page, const CursorState& cursor, const ScreenView& view,
                  DrawnScreen& drawn, RenderBuffer& out);
 

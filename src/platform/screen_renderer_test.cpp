@@ -188,6 +188,62 @@ TEST(ScreenRenderer, EndOfRunViewportEndsWithTheCursorRow) {
   EXPECT_EQ(last.substr(last.size() - 13), "\x1b[20;1H\x1b[?25h");
 }
 
+// Views the program never makes: the renderer narrows them to what the page
+// can fill instead of reading outside it or drawing outside the window.
+TEST(ScreenRenderer, ViewsBeyondThePageAreClamped) {
+  struct Case {
+    const char* name;
+    ScreenView view;
+    int terminal_columns, terminal_rows;  // the MiniTerminal standing in for the window
+    int first_page_row;                   // the page row on the window's row 1; 0 for none
+    int columns_shown;
+  } const cases[] = {
+      {"negative column count", {-5, 25, 0, true}, 1, 25, 0, 0},
+      {"no columns", {0, 25, 0, true}, 1, 25, 0, 0},
+      {"negative row count", {80, -1, 0, true}, 80, 1, 0, 0},
+      {"first_row -1", {80, 25, -1, true}, 80, 25, 1, 80},
+      {"first_row far below 0", {80, 25, -2147483647 - 1, true}, 80, 25, 1, 80},
+      {"first_row past the page", {80, 25, 26, true}, 80, 25, 0, 0},
+      {"first_row far past the page", {80, 25, 2147483647, true}, 80, 25, 0, 0},
+      {"window far larger than the page", {2147483647, 2147483647, 0, true}, 120, 60, 1, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      Put(f.page, 1, row, std::string(80, static_cast<char>('A' + row - 1)).c_str(), 0x07);
+    }
+    MiniTerminal terminal(c.terminal_columns, c.terminal_rows);
+    terminal.Feed(f.Frame({1, 23, true}, c.view));
+    EXPECT_EQ(terminal.outside, 0);
+    EXPECT_EQ(terminal.wrapped, 0);
+    const std::string row1 = terminal.Row(1);
+    if (c.first_page_row == 0) {
+      EXPECT_EQ(row1, std::string(c.terminal_columns, ' '));
+    } else {
+      EXPECT_EQ(row1.substr(0, c.columns_shown),
+                std::string(c.columns_shown, static_cast<char>('A' + c.first_page_row - 1)));
+    }
+    // The same view again: nothing changed, nothing is sent.
+    EXPECT_EQ(f.Frame({1, 23, true}, c.view), "");
+  }
+}
+
+// A cursor off the page is never moved to, whatever the view.
+TEST(ScreenRenderer, CursorOffThePageIsLeftAlone) {
+  const CursorState cursors[] = {
+      {1, 0, true},         {1, 26, true}, {0, 1, true}, {81, 1, true}, {1, -2147483647 - 1, true},
+      {1, 2147483647, true}};
+  for (const CursorState& cursor : cursors) {
+    SCOPED_TRACE(std::to_string(cursor.column) + "," + std::to_string(cursor.row));
+    Fixture f;
+    ScreenView view;
+    view.first_row = 1;
+    const std::string frame = f.Frame(cursor, view);
+    EXPECT_EQ(frame.substr(frame.size() - 5), "\x1b[?7h");
+  }
+}
+
 TEST(ScreenRenderer, AsciiLookAlikesWhenTheTerminalIsNotUtf8) {
   Fixture f;
   Put(f.page, 1, 1, "\xC9\xCD\xBB\xB6\xC7", 0x07);
