@@ -232,8 +232,15 @@ struct VideoHardware {
 VideoHardware& Video();
 
 // ---------------------------------------------------------------------------
-// Process end
+// Process start and end
 // ---------------------------------------------------------------------------
+
+// Gives each of standard input, output and error that the process was
+// started without (`tallyvane <&- >&- 2>&-`, as some schedulers start jobs)
+// an open descriptor on the null device, so that no file the run opens can
+// take its place and receive the picture or a report. Call first thing in
+// main, before anything opens a file.
+void OpenMissingStandardStreams();
 
 // The run's one message, whole: a failure's message without its prefix, or
 // the summary of a complete run. A later one replaces an earlier one. When

@@ -1,7 +1,10 @@
-// The start and the end of the console: everything StartConsole changes is
-// put back by every way the process can end.
+// The start and the end of the process: the standard descriptors made safe
+// first, then the console; everything StartConsole changes is put back by
+// every way the process can end.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +18,10 @@ namespace {
 constexpr std::size_t kMaxReportLength = 160;
 constexpr char kMessagePrefix[] = "tallyvane: ";
 constexpr std::size_t kMaxMessageLength = 255;
+constexpr int kLastStandardDescriptor = STDERR_FILENO;
+// Should not even the null device open, a start-up that cannot keep the
+// data files off the standard descriptors ends as a failed file operation.
+constexpr int kNoSafeStandardStreams = 4;
 
 bool console_started = false;
 char run_message[sizeof(kMessagePrefix) - 1 + kMaxMessageLength + 1];
@@ -41,6 +48,23 @@ void AppendText(char* buffer, std::size_t& length, const char* text) {
 }
 
 }  // namespace
+
+void OpenMissingStandardStreams() {
+  // Going up from 0, every lower descriptor is open by the time one is
+  // opened here, so the system hands out exactly the missing number.
+  for (int descriptor = STDIN_FILENO; descriptor <= kLastStandardDescriptor; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // Without a null device the root directory holds the place: reading
+    // or writing it fails, and nothing lands anywhere.
+    if (opened < 0) opened = open("/", O_RDONLY | O_DIRECTORY);
+    if (opened < 0) _exit(kNoSafeStandardStreams);
+    if (opened != descriptor) {
+      if (dup2(opened, descriptor) < 0) _exit(kNoSafeStandardStreams);
+      close(opened);
+    }
+  }
+}
 
 void StartConsole() {
   if (console_started) return;
