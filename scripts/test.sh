@@ -14,6 +14,9 @@ need_packages g++ clang clang-format make cmake libgtest-dev libgmock-dev \
   python3 python3-pyte python3-dbfread tmux
 # shellcheck source=tool_test_packages.sh
 . "$top/scripts/tool_test_packages.sh"
+# The sanitizers' and libFuzzer's run-time libraries, for the fuzz targets
+# that every clang build makes.
+need_packages libclang-rt-14-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 build_and_test() {  # NAME CMAKE-OPTION...

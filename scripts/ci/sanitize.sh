@@ -11,6 +11,7 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 
 echo "=== clang++ with AddressSanitizer and UndefinedBehaviorSanitizer ==="
 build_sanitized
+report_sanitizer_findings_to_files
 clear_sanitizer_reports
 status=0
 TALLYVANE_SANITIZED=1 ctest --test-dir "$sanitized_build" --output-on-failure \

@@ -5,13 +5,16 @@
 
 sanitized_build="$top/build/sanitize-clang++"
 
-# Every report is fatal (-fno-sanitize-recover), goes to a file of its own
-# under $sanitizer_reports as well as ending the process with exit code 86,
-# which no run of the program gives, so that neither a test that expects a
-# failing exit code nor one that ignores a child's end can let it pass.
 sanitizer_reports="$top/build/sanitizer-reports"
-export ASAN_OPTIONS="exitcode=86:log_path=$sanitizer_reports/asan:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
-export UBSAN_OPTIONS="exitcode=86:log_path=$sanitizer_reports/ubsan:print_stacktrace=1:halt_on_error=1"
+
+# Every report is fatal (-fno-sanitize-recover), goes to a file of its own
+# under $sanitizer_reports and ends the process with exit code 86, which no
+# run of the program gives, so that neither a test that expects a failing
+# exit code nor one that ignores a child's end can let it pass unseen.
+report_sanitizer_findings_to_files() {
+  export ASAN_OPTIONS="exitcode=86:log_path=$sanitizer_reports/asan:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  export UBSAN_OPTIONS="exitcode=86:log_path=$sanitizer_reports/ubsan:print_stacktrace=1:halt_on_error=1"
+}
 
 build_sanitized() {
   need_packages clang libclang-rt-14-dev cmake make libgtest-dev libgmock-dev
