@@ -3,7 +3,7 @@
 # the fuzzers and the sanitized test suite share one set of objects.
 # Expects $top (the repository) and need_packages (scripts/prerequisites.sh).
 
-sanitized_build="$top/build/sanitize-clang++"
+sanitized_build="$top/build/asan"
 
 sanitizer_reports="$top/build/sanitizer-reports"
 
