@@ -36,6 +36,12 @@ short() {
 cd "$scratch"
 status=0
 "$program" || status=$?
-echo "Your own folder: cd /path/to/bbs && $(short "$program")"
+# One line each, within 79 columns, so the picture above does not scroll away;
+# a checkout deep in the tree gets the shorter form of the first.
+run_line="Your own folder: cd /path/to/bbs && $(short "$program")"
+if [ ${#run_line} -gt 79 ]; then
+  run_line="The program: $(short "$program")"
+fi
+echo "$run_line"
 echo "Exit code $status; the table: $(short "$scratch")/USERLOG.DBF"
 exit "$status"

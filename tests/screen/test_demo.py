@@ -33,12 +33,20 @@ class DemoTest(unittest.TestCase):
             "HOME": scratch_parent + "/elsewhere"})
         self.assertEqual(result.returncode, 0)
         screen = result.screen
+        # The first closing line names the program: in full with the command
+        # when that fits, else the program alone (the checkout's folder, and
+        # so that line's length, is not the test's to choose).
+        path = os.path.realpath(program)
+        run_line = "Your own folder: cd /path/to/bbs && " + path
+        if len(run_line) > 79:
+            run_line = "The program: " + path
+        if len(run_line) > 79:
+            self.skipTest("the checkout's path is too long for one line")
         self.assertEqual((screen.scrolls, screen.wraps), (0, 0))
         rows = [row.rstrip() for row in screen.text_rows()]
         self.assertEqual(rows[0], "┌" + "─" * 78 + "┐")
         self.assertIn("No Errors: a total of", rows[19])
-        self.assertEqual(rows[22], "Your own folder: cd /path/to/bbs && "
-                         + os.path.realpath(program))
+        self.assertEqual(rows[22], run_line)
         closing = re.fullmatch(r"Exit code 0; the table: (\S+)", rows[23])
         self.assertIsNotNone(closing, rows[23])
         table = pathlib.Path(closing.group(1))
