@@ -16,36 +16,44 @@ namespace {
 // output one higher.
 constexpr std::uint8_t kCounterAdjustAbove = 9;
 
-// Which text area WorkText holds, how many tokens were taken from it and
-// where the last one went, so that consecutive fields of one area share a
-// single load and fields naming the same token (1 and 2) share its value.
-struct TokenCursor {
-  std::int16_t area_first = -1;
-  std::int16_t area_last = -1;
-  std::uint8_t taken = 0;
-  const TokenText* last = nullptr;
-};
+// The token field before field I in table order; kFieldCount for the first.
+constexpr std::size_t PreviousTokenField(std::size_t i) {
+  while (i-- > 0) {
+    if (kFields[i].source.kind == SourceKind::kToken) return i;
+  }
+  return kFieldCount;
+}
 
-void TakeToken(TokenCursor& cursor, const FieldSource& source, TokenText& value) {
-  const ByteRange& area = source.pieces[0];
-  if (area.first != cursor.area_first || area.last != cursor.area_last ||
-      source.token < cursor.taken) {
+// Token `token` of field I's text area into `text`. Fields take their tokens
+// in table order, so what WorkText holds when field I is decoded is known
+// here: the area is loaded only when the token field before took another
+// area or a later token, consecutive tokens of one area share that load,
+// and a field naming the token of the field before (1 and 2) copies its
+// value.
+template <std::size_t I>
+void TakeToken(TokenText& text) {
+  constexpr FieldSource source = kFields[I].source;
+  constexpr std::size_t previous = PreviousTokenField(I);
+  constexpr ByteRange area = source.pieces[0];
+  static_assert(source.token >= 1, "tokens count from 1");
+  constexpr bool area_held = previous < kFieldCount &&
+                             kFields[previous].source.pieces[0].first == area.first &&
+                             kFields[previous].source.pieces[0].last == area.last &&
+                             kFields[previous].source.token <= source.token;
+  std::uint8_t taken = 0;
+  if constexpr (area_held) {
+    if constexpr (kFields[previous].source.token == source.token) {
+      static_assert(kFields[previous].width == kFields[I].width, "a shared token fits both");
+      text = DecodedUser.values[previous].text;
+      return;
+    }
+    taken = kFields[previous].source.token;
+  } else {
     WorkText.Clear();
     AppendByteRange(WorkText, area.first, area.last);
-    cursor.area_first = area.first;
-    cursor.area_last = area.last;
-    cursor.taken = 0;
-    cursor.last = nullptr;
   }
-  if (source.token == cursor.taken && cursor.last != nullptr) {
-    value = *cursor.last;
-    return;
-  }
-  while (cursor.taken < source.token) {
-    value = NextToken();
-    ++cursor.taken;
-  }
-  cursor.last = &value;
+  for (; taken + 1 < source.token; ++taken) SkipToken();
+  NextToken(text);
 }
 
 // The length of the texts of a date, a time or a bit picture; 0 for the
@@ -66,14 +74,14 @@ constexpr std::size_t FixedTextLength(SourceKind kind) {
 // Field I of the table, decoded. One function per field, so that its source
 // and width are constants where the primitives run.
 template <std::size_t I>
-void DecodeField(TokenCursor& cursor) {
+void DecodeField() {
   constexpr FieldEntry entry = kFields[I];
   constexpr FieldSource source = entry.source;
   FieldValue& value = DecodedUser.values[I];
   const std::uint8_t byte = UserRecord[source.offset];
+  if constexpr (source.kind == SourceKind::kToken) TakeToken<I>(value.text);
   switch (source.kind) {
-    case SourceKind::kToken:
-      TakeToken(cursor, source, value.text);
+    case SourceKind::kToken:  // taken above, where its place among the token fields is known
       break;
     case SourceKind::kChars:
       value.text.Clear();
@@ -137,30 +145,26 @@ void EncodeField() {
   constexpr FieldEntry entry = kFields[I];
   constexpr std::size_t position = kFieldPositions[I];
   const FieldValue& value = DecodedUser.values[I];
-  switch (entry.rule) {
-    case FieldRule::kText:
-      PutTextField(position, entry.width, value.text);
-      break;
-    case FieldRule::kNumber:
-      if constexpr (IsByteValue(entry.source.kind)) {
-        PutByteNumberField<entry.width>(position, static_cast<std::uint8_t>(value.number));
-      } else {
-        PutNumberFieldOfWidth<entry.width>(position, value.number);
-      }
-      break;
-    case FieldRule::kLogical:
-      PutLogicalField(position, value.flag);
-      break;
-    case FieldRule::kRaw:
-      PutRawField(position, value.byte);
-      break;
+  if constexpr (entry.rule == FieldRule::kText) {
+    PutTextField(position, entry.width, value.text);
+  } else if constexpr (entry.rule == FieldRule::kNumber) {
+    if constexpr (IsByteValue(entry.source.kind)) {
+      PutByteNumberField<entry.width>(position, static_cast<std::uint8_t>(value.number));
+    } else {
+      PutNumberFieldOfWidth<entry.width>(position, value.number);
+    }
+  } else if constexpr (entry.rule == FieldRule::kLogical) {
+    PutLogicalField(position, value.flag);
+  } else {
+    static_assert(entry.rule == FieldRule::kRaw, "every rule has its writer");
+    PutRawField(position, value.byte);
   }
 }
 
 // Every field in table order.
 template <std::size_t... I>
-void DecodeFields(TokenCursor& cursor, std::index_sequence<I...>) {
-  (DecodeField<I>(cursor), ...);
+void DecodeFields(std::index_sequence<I...>) {
+  (DecodeField<I>(), ...);
 }
 template <std::size_t... I>
 void EncodeFields(std::index_sequence<I...>) {
@@ -173,8 +177,7 @@ void DecodeUserRecord() {
   AbortCheck();
   // Table order loads each text area once, before the fields that take its
   // tokens; no other source reads WorkText.
-  TokenCursor cursor;
-  DecodeFields(cursor, std::make_index_sequence<kFieldCount>());
+  DecodeFields(std::make_index_sequence<kFieldCount>());
 }
 
 void EncodeUserRecord() {

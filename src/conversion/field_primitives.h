@@ -46,10 +46,18 @@ void AppendByteRange(BoundedText<N>& text, std::int16_t from, std::int16_t to) {
   if (from <= to) text.Append(UserRecord + from, static_cast<std::size_t>(to - from + 1));
 }
 
-// The text of WorkText in front of its first NUL (all of it when there is
-// none), cut to 64 characters. WorkText loses the token and the NUL; once it
-// is empty every call gives the empty text.
-TokenText NextToken();
+// Puts into `token` the text of WorkText in front of its first NUL (all of
+// it when there is none), cut to 64 characters. WorkText loses the token and
+// the NUL; once it is empty every call gives the empty text.
+void NextToken(TokenText& token);
+// The same token, given back.
+inline TokenText NextToken() {
+  TokenText token;
+  NextToken(token);
+  return token;
+}
+// Drops from WorkText what NextToken would take, without copying it.
+void SkipToken();
 
 // "X" or ".".
 constexpr char BitChar(bool flag) { return flag ? 'X' : '.'; }
@@ -178,9 +186,41 @@ inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t v
 }
 
 // Number, for a width fixed at compile time: what PutNumberField writes,
-// with the steps of that width laid out. Made for the widths 1 to 10.
+// with the steps of that width laid out in line, negative values that fit
+// included. Made for the widths 1 to 10.
 template <std::uint8_t kWidth>
-void PutNumberFieldOfWidth(std::size_t start, std::int32_t value);
+inline void PutNumberFieldOfWidth(std::size_t start, std::int32_t value) {
+  static_assert(kWidth >= 1 && kWidth <= 10, "a 32-bit value needs at most 10 places");
+  using platform::decimal_internal::kPowersOfTen;
+  const bool negative = value < 0;
+  const std::uint32_t magnitude =
+      negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  // The digits fit when they leave a place for the sign of a negative value
+  // (10^10 is above every 32-bit magnitude, so a width of 10 takes them all).
+  if (magnitude >= kPowersOfTen[kWidth - negative]) {
+    PutSignedOrTooWideNumber(reinterpret_cast<char*>(DbfRecord) + start, kWidth, value);
+    return;
+  }
+  char text[kWidth];
+  platform::WriteDigits(magnitude, kWidth, text + kWidth);
+  // Place i is in front of the number when the magnitude has fewer digits
+  // than the places from i on: its zero becomes the fill, in arithmetic
+  // rather than in a branch that would follow the value. The last place
+  // always holds a digit.
+  std::size_t places_in_front = 0;
+#pragma GCC unroll 10
+  for (std::size_t i = 0; i + 1 < kWidth; ++i) {
+    const int in_front = static_cast<int>(magnitude < kPowersOfTen[kWidth - 1 - i]);
+    text[i] = static_cast<char>(text[i] + in_front * (kFieldFill - '0'));
+    places_in_front += static_cast<std::size_t>(in_front);
+  }
+  // A negative value that fits has at least one place in front: the sign
+  // takes the one next to the digits.
+  if constexpr (kWidth > 1) {
+    if (negative) text[places_in_front - 1] = '-';
+  }
+  std::copy_n(text, kWidth, reinterpret_cast<char*>(DbfRecord) + start);
+}
 
 namespace field_internal {
 
