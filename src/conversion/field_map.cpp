@@ -93,7 +93,7 @@ void DecodeField() {
       value.number = byte;
       break;
     case SourceKind::kBitPattern:
-      value.text = BitPattern(source.offset);
+      WriteBitPattern(value.text.Overwrite<kBitPatternLength>(), source.offset);
       break;
     case SourceKind::kFlag:
       value.flag = (byte & source.mask) != 0;
@@ -115,10 +115,10 @@ void DecodeField() {
       value.number = Long32(source.offset);
       break;
     case SourceKind::kDate:
-      value.text = DateText(source.offset);
+      WriteDateText(value.text.Overwrite<kDateTextLength>(), source.offset);
       break;
     case SourceKind::kTime:
-      value.text = TimeText(source.offset);
+      WriteTimeText(value.text.Overwrite<kTimeTextLength>(), source.offset);
       break;
     case SourceKind::kRawByte:
       value.byte = byte;

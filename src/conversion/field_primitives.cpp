@@ -41,4 +41,48 @@ void PutSignedOrTooWideNumber(char* field, std::uint8_t width, std::int32_t valu
   IntToText(value).WriteRightAligned(field, width, kFieldFill);
 }
 
+template <std::uint8_t kWidth>
+void PutNumberFieldOfWidth(std::size_t start, std::int32_t value) {
+  static_assert(kWidth >= 1 && kWidth <= 10, "a 32-bit value needs at most 10 places");
+  using platform::decimal_internal::kPowersOfTen;
+  const bool negative = value < 0;
+  const std::uint32_t magnitude =
+      negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  // The digits fit when they leave a place for the sign of a negative value
+  // (10^10 is above every 32-bit magnitude, so a width of 10 takes them all).
+  if (magnitude >= kPowersOfTen[kWidth - negative]) {
+    PutSignedOrTooWideNumber(reinterpret_cast<char*>(DbfRecord) + start, kWidth, value);
+    return;
+  }
+  char text[kWidth];
+  platform::WriteDigits(magnitude, kWidth, text + kWidth);
+  // Place i is in front of the number when the magnitude has fewer digits
+  // than the places from i on: its zero becomes the fill, in arithmetic
+  // rather than in a branch that would follow the value. The last place
+  // always holds a digit.
+  std::size_t places_in_front = 0;
+#pragma GCC unroll 10
+  for (std::size_t i = 0; i + 1 < kWidth; ++i) {
+    const int in_front = static_cast<int>(magnitude < kPowersOfTen[kWidth - 1 - i]);
+    text[i] = static_cast<char>(text[i] + in_front * (kFieldFill - '0'));
+    places_in_front += static_cast<std::size_t>(in_front);
+  }
+  // A negative value that fits has at least one place in front: the sign
+  // takes the one next to the digits.
+  if constexpr (kWidth > 1) {
+    if (negative) text[places_in_front - 1] = '-';
+  }
+  std::copy_n(text, kWidth, reinterpret_cast<char*>(DbfRecord) + start);
+}
+template void PutNumberFieldOfWidth<1>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<2>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<3>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<4>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<5>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<6>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<7>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<8>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<9>(std::size_t, std::int32_t);
+template void PutNumberFieldOfWidth<10>(std::size_t, std::int32_t);
+
 }  // namespace tallyvane

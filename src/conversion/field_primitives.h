@@ -64,13 +64,33 @@ constexpr char BitChar(bool flag) { return flag ? 'X' : '.'; }
 // "T" or "F".
 constexpr char LogicalChar(bool flag) { return flag ? 'T' : 'F'; }
 
-// The bits of the byte at `offset`, bit 7 first, each as BitChar.
-inline BoundedText<kBitPatternLength> BitPattern(std::size_t offset) {
-  char pattern[kBitPatternLength];
-  for (std::size_t i = 0; i < kBitPatternLength; ++i) {
-    pattern[i] = BitChar(((UserRecord[offset] >> (kBitPatternLength - 1 - i)) & 1) != 0);
+namespace field_internal {
+
+// The bit picture of every byte value, made once by the compiler.
+using BitPicture = std::array<char, kBitPatternLength>;
+constexpr std::array<BitPicture, 256> MakeBitPictures() {
+  std::array<BitPicture, 256> pictures = {};
+  for (std::size_t value = 0; value < pictures.size(); ++value) {
+    for (std::size_t i = 0; i < kBitPatternLength; ++i) {
+      pictures[value][i] = BitChar(((value >> (kBitPatternLength - 1 - i)) & 1) != 0);
+    }
   }
-  return BoundedText<kBitPatternLength>::FromBytes(pattern, kBitPatternLength);
+  return pictures;
+}
+inline constexpr std::array<BitPicture, 256> kBitPictures = MakeBitPictures();
+
+}  // namespace field_internal
+
+// Writes the 8 characters of the bits of the byte at `offset`, bit 7 first,
+// each as BitChar, at `out`.
+inline void WriteBitPattern(char* out, std::size_t offset) {
+  std::copy_n(field_internal::kBitPictures[UserRecord[offset]].data(), kBitPatternLength, out);
+}
+// The same bits as a text.
+inline BoundedText<kBitPatternLength> BitPattern(std::size_t offset) {
+  BoundedText<kBitPatternLength> text;
+  WriteBitPattern(text.Overwrite<kBitPatternLength>(), offset);
+  return text;
 }
 
 // Least significant byte first, unsigned.
@@ -121,26 +141,39 @@ inline BoundedText<kTwoDigitLength> TwoDigitText(std::uint8_t value) {
                                                  kTwoDigitLength);
 }
 
-// The two-digit texts of the bytes at offset and offset + 1.
-inline BoundedText<kTimeTextLength> TimeText(std::size_t offset) {
+// The date and time texts are written straight where they are kept, piece
+// by piece, rather than put together in a buffer and copied: a copy that
+// reads back several small stores at once has to wait for them.
+//
+// Writes the 4 characters of the two-digit texts of the bytes at offset and
+// offset + 1 at `out`.
+inline void WriteTimeText(char* out, std::size_t offset) {
   using field_internal::kTwoDigitTexts;
-  char text[kTimeTextLength];
-  std::copy_n(kTwoDigitTexts[UserRecord[offset]].data(), kTwoDigitLength, text);
-  std::copy_n(kTwoDigitTexts[UserRecord[offset + 1]].data(), kTwoDigitLength, text + 2);
-  return BoundedText<kTimeTextLength>::FromBytes(text, kTimeTextLength);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset]].data(), kTwoDigitLength, out);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset + 1]].data(), kTwoDigitLength, out + 2);
+}
+// The same as a text.
+inline BoundedText<kTimeTextLength> TimeText(std::size_t offset) {
+  BoundedText<kTimeTextLength> text;
+  WriteTimeText(text.Overwrite<kTimeTextLength>(), offset);
+  return text;
 }
 
-// "19", then the two-digit texts of offset + 2 (year), offset (month) and
-// offset + 1 (day). Never validated: three zero bytes give 19000000.
-inline BoundedText<kDateTextLength> DateText(std::size_t offset) {
+// Writes the 8 characters of "19", then the two-digit texts of offset + 2
+// (year), offset (month) and offset + 1 (day) at `out`. Never validated:
+// three zero bytes give 19000000.
+inline void WriteDateText(char* out, std::size_t offset) {
   using namespace field_internal;
-  char text[kDateTextLength];
-  std::copy_n(kCentury, kTwoDigitLength, text);
-  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateYearByte]].data(), kTwoDigitLength, text + 2);
-  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateMonthByte]].data(), kTwoDigitLength,
-              text + 4);
-  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateDayByte]].data(), kTwoDigitLength, text + 6);
-  return BoundedText<kDateTextLength>::FromBytes(text, kDateTextLength);
+  std::copy_n(kCentury, kTwoDigitLength, out);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateYearByte]].data(), kTwoDigitLength, out + 2);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateMonthByte]].data(), kTwoDigitLength, out + 4);
+  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateDayByte]].data(), kTwoDigitLength, out + 6);
+}
+// The same as a text.
+inline BoundedText<kDateTextLength> DateText(std::size_t offset) {
+  BoundedText<kDateTextLength> text;
+  WriteDateText(text.Overwrite<kDateTextLength>(), offset);
+  return text;
 }
 
 // Writes the first `width` characters of `text` (cut to 64 first) at
@@ -186,41 +219,11 @@ inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t v
 }
 
 // Number, for a width fixed at compile time: what PutNumberField writes,
-// with the steps of that width laid out in line, negative values that fit
-// included. Made for the widths 1 to 10.
+// with the steps of that width laid out, negative values that fit
+// included. Made for the widths 1 to 10; one copy per width is shared by
+// all the fields of that width, which keeps the record loop's code small.
 template <std::uint8_t kWidth>
-inline void PutNumberFieldOfWidth(std::size_t start, std::int32_t value) {
-  static_assert(kWidth >= 1 && kWidth <= 10, "a 32-bit value needs at most 10 places");
-  using platform::decimal_internal::kPowersOfTen;
-  const bool negative = value < 0;
-  const std::uint32_t magnitude =
-      negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  // The digits fit when they leave a place for the sign of a negative value
-  // (10^10 is above every 32-bit magnitude, so a width of 10 takes them all).
-  if (magnitude >= kPowersOfTen[kWidth - negative]) {
-    PutSignedOrTooWideNumber(reinterpret_cast<char*>(DbfRecord) + start, kWidth, value);
-    return;
-  }
-  char text[kWidth];
-  platform::WriteDigits(magnitude, kWidth, text + kWidth);
-  // Place i is in front of the number when the magnitude has fewer digits
-  // than the places from i on: its zero becomes the fill, in arithmetic
-  // rather than in a branch that would follow the value. The last place
-  // always holds a digit.
-  std::size_t places_in_front = 0;
-#pragma GCC unroll 10
-  for (std::size_t i = 0; i + 1 < kWidth; ++i) {
-    const int in_front = static_cast<int>(magnitude < kPowersOfTen[kWidth - 1 - i]);
-    text[i] = static_cast<char>(text[i] + in_front * (kFieldFill - '0'));
-    places_in_front += static_cast<std::size_t>(in_front);
-  }
-  // A negative value that fits has at least one place in front: the sign
-  // takes the one next to the digits.
-  if constexpr (kWidth > 1) {
-    if (negative) text[places_in_front - 1] = '-';
-  }
-  std::copy_n(text, kWidth, reinterpret_cast<char*>(DbfRecord) + start);
-}
+void PutNumberFieldOfWidth(std::size_t start, std::int32_t value);
 
 namespace field_internal {
 

@@ -66,6 +66,9 @@ constexpr std::size_t DecimalLength(std::int64_t value) {
 // count only, so a fixed-width field costs the same for every value.
 template <typename Unsigned>
 constexpr void WriteDigits(Unsigned magnitude, std::size_t count, char* end) {
+  // Laid out in full where the count is a constant: a field's digits then
+  // stay in registers on their way into place.
+#pragma GCC unroll 10
   for (; count >= 2; count -= 2) {
     const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
     magnitude /= 100;

@@ -94,6 +94,17 @@ class BoundedText {
     Append(other.data(), other.size());
   }
 
+  // Makes the text kCount characters long, to be written in place: the
+  // caller stores exactly kCount characters from the pointer given back. A
+  // count beyond the capacity does not compile.
+  template <std::size_t kCount>
+  constexpr char* Overwrite() {
+    static_assert(kCount <= N, "the characters fit the text");
+    first_ = 0;
+    length_ = static_cast<std::uint8_t>(kCount);
+    return chars_;
+  }
+
   // Drops the first `count` characters (all of them when count >= size()).
   // Nothing moves: the text starts further into its storage, so a tokenizer
   // taking pieces off the front costs nothing per piece.
