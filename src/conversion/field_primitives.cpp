@@ -36,7 +36,10 @@ void NextToken(TokenText& token) {
 
 void SkipToken() { WorkText.DropFront(NextTokenLength() + 1); }
 
-void PutSignedOrTooWideNumber(char* field, std::uint8_t width, std::int32_t value) {
+// Out of line on purpose: inlined, its buffers would give every number
+// field a stack frame of its own.
+[[gnu::noinline]] void PutSignedOrTooWideNumber(char* field, std::uint8_t width,
+                                                std::int32_t value) {
   // A longer text keeps its leading characters, by the justifier's rule.
   IntToText(value).WriteRightAligned(field, width, kFieldFill);
 }
@@ -54,8 +57,11 @@ void PutNumberFieldOfWidth(std::size_t start, std::int32_t value) {
     PutSignedOrTooWideNumber(reinterpret_cast<char*>(DbfRecord) + start, kWidth, value);
     return;
   }
-  char text[kWidth];
-  platform::WriteDigits(magnitude, kWidth, text + kWidth);
+  // Straight into the field, and the fill over the digits there: a copy
+  // from a buffer of its own would read back several small stores at once,
+  // which waits for them.
+  char* const field = reinterpret_cast<char*>(DbfRecord) + start;
+  platform::WriteDigits<kWidth>(magnitude, field + kWidth);
   // Place i is in front of the number when the magnitude has fewer digits
   // than the places from i on: its zero becomes the fill, in arithmetic
   // rather than in a branch that would follow the value. The last place
@@ -64,15 +70,14 @@ void PutNumberFieldOfWidth(std::size_t start, std::int32_t value) {
 #pragma GCC unroll 10
   for (std::size_t i = 0; i + 1 < kWidth; ++i) {
     const int in_front = static_cast<int>(magnitude < kPowersOfTen[kWidth - 1 - i]);
-    text[i] = static_cast<char>(text[i] + in_front * (kFieldFill - '0'));
+    field[i] = static_cast<char>(field[i] + in_front * (kFieldFill - '0'));
     places_in_front += static_cast<std::size_t>(in_front);
   }
   // A negative value that fits has at least one place in front: the sign
   // takes the one next to the digits.
   if constexpr (kWidth > 1) {
-    if (negative) text[places_in_front - 1] = '-';
+    if (negative) field[places_in_front - 1] = '-';
   }
-  std::copy_n(text, kWidth, reinterpret_cast<char*>(DbfRecord) + start);
 }
 template void PutNumberFieldOfWidth<1>(std::size_t, std::int32_t);
 template void PutNumberFieldOfWidth<2>(std::size_t, std::int32_t);

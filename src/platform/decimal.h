@@ -66,9 +66,6 @@ constexpr std::size_t DecimalLength(std::int64_t value) {
 // count only, so a fixed-width field costs the same for every value.
 template <typename Unsigned>
 constexpr void WriteDigits(Unsigned magnitude, std::size_t count, char* end) {
-  // Laid out in full where the count is a constant: a field's digits then
-  // stay in registers on their way into place.
-#pragma GCC unroll 10
   for (; count >= 2; count -= 2) {
     const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
     magnitude /= 100;
@@ -76,6 +73,20 @@ constexpr void WriteDigits(Unsigned magnitude, std::size_t count, char* end) {
     *--end = decimal_internal::kDigitPairs[pair];
   }
   if (count == 1) *--end = static_cast<char>('0' + magnitude % 10);
+}
+
+// The same for a count fixed at compile time, its steps laid out in full
+// whatever the compiler's view of unrolling.
+template <std::size_t kCount, typename Unsigned>
+constexpr void WriteDigits(Unsigned magnitude, char* end) {
+  if constexpr (kCount >= 2) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
+    *(end - 1) = decimal_internal::kDigitPairs[pair + 1];
+    *(end - 2) = decimal_internal::kDigitPairs[pair];
+    WriteDigits<kCount - 2>(static_cast<Unsigned>(magnitude / 100), end - 2);
+  } else if constexpr (kCount == 1) {
+    *(end - 1) = static_cast<char>('0' + magnitude % 10);
+  }
 }
 
 // Writes the shortest decimal text of `value` so that it ends just before
