@@ -1,0 +1,62 @@
+# The tests of the Windows build, run under Wine (CMAKE_CROSSCOMPILING_EMULATOR,
+# set by cmake/mingw-w64-x86_64.cmake). Included by CMakeLists.txt.
+#
+# GoogleTest from the sources Debian's googletest package ships: the
+# packaged libraries are for the build machine, not for Windows.
+set(TALLYVANE_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(${TALLYVANE_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
+# GoogleTest is not ours to keep warning-free.
+set_property(TARGET gtest PROPERTY COMPILE_OPTIONS -w)
+include(GoogleTest)
+
+# The test binary sees the build machine's folders through Wine's drive Z:.
+set(TALLYVANE_WINDOWS_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}" CACHE STRING
+  "The source folder as the Windows test binary names it")
+set(TALLYVANE_WINDOWS_BINARY_DIR "Z:${CMAKE_BINARY_DIR}" CACHE STRING
+  "The build folder as the Windows test binary names it")
+
+# The portable tests, and the Windows layer's own; not the POSIX layer's.
+file(GLOB TALLYVANE_UNIT_TESTS CONFIGURE_DEPENDS
+  src/conversion/*_test.cpp src/status/*_test.cpp src/textui/*_test.cpp
+  src/platform/*_test.cpp src/platform/windows/*_test.cpp)
+add_executable(unit_tests ${TALLYVANE_UNIT_TESTS} src/platform/windows/windows_test_main.cpp)
+target_include_directories(unit_tests PRIVATE tests/support)
+target_link_libraries(unit_tests PRIVATE tallyvane_core gtest)
+target_compile_definitions(unit_tests PRIVATE
+  TALLYVANE_SOURCE_DIR="${TALLYVANE_WINDOWS_SOURCE_DIR}"
+  TALLYVANE_MAKE_TEMPLATE="${TALLYVANE_WINDOWS_BINARY_DIR}/make_template.exe")
+add_dependencies(unit_tests make_template)
+# The generator's field table, which a test compares with the README, goes
+# out with the README's line ends, not the C library's CR LF.
+target_sources(make_template PRIVATE tools/binary_stdout_windows.cpp)
+# Listed when ctest runs, so that building needs no Wine. Left out: the
+# crashing tests, which CrashExit.EndsWithTheCrashCode runs itself, and the
+# clamp test, whose 1 TiB sparse log MinGW's std::filesystem::resize_file
+# cannot make (WindowsFilesTest.SizesBeyondThirtyTwoBitsOfRecords makes one
+# through the Win32 calls and reads its size).
+gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+  TEST_FILTER "-*.DISABLED_*:CountUsersTest.ClampsAtTheLargestSigned32BitCount")
+
+# The end-to-end and screen tests run the Windows program through the same
+# Python harness as the Linux build's, by way of a wrapper that execs Wine,
+# so that the harness's signals reach the program itself.
+find_program(TALLYVANE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+foreach(program tallyvane make_sample_log)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/wine-${program}
+    CONTENT "#!/bin/sh\nexec '${CMAKE_CROSSCOMPILING_EMULATOR}' '$<TARGET_FILE:${program}>' \"$@\"\n"
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                     WORLD_READ WORLD_EXECUTE)
+endforeach()
+file(GLOB TALLYVANE_WINE_SCRIPT_TESTS CONFIGURE_DEPENDS tests/wine/test_*.py)
+foreach(script ${TALLYVANE_WINE_SCRIPT_TESTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME wine.${name}
+    COMMAND ${TALLYVANE_PYTHON} -m unittest -v ${name}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/wine)
+  # TALLYVANE_LINUX, when set, names the Linux build to compare with.
+  set_tests_properties(wine.${name} PROPERTIES
+    TIMEOUT 900
+    ENVIRONMENT "TALLYVANE=${CMAKE_BINARY_DIR}/wine-tallyvane;TALLYVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALLYVANE_MAKE_SAMPLE_LOG=${CMAKE_BINARY_DIR}/wine-make_sample_log;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests:${CMAKE_SOURCE_DIR}/tests/e2e:${CMAKE_SOURCE_DIR}/tests/screen;PYTHONDONTWRITEBYTECODE=1")
+endforeach()

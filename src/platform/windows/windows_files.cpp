@@ -1,0 +1,246 @@
+// DOS block files over Win32 file handles: whole records in one transfer,
+// one result code per operation. Windows looks names up without regard to
+// case itself, and prefers an exact match where a folder holds several.
+#define WIN32_LEAN_AND_MEAN
+#include "platform/windows/windows_files.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/windows/system_error.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint8_t kTooManyOpenFiles = 4;
+constexpr std::uint8_t kAccessDenied = 5;
+constexpr int kMaxOpenFiles = 8;  // the run holds three
+constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
+// Others may read, write, rename and delete the files meanwhile, as under
+// DOS without SHARE and as on POSIX systems.
+constexpr DWORD kShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+std::uint8_t file_result = kResultOk;
+
+// BlockFile::handle is an index into this table.
+HANDLE open_handles[kMaxOpenFiles] = {};
+
+int FreeSlot() {
+  for (int slot = 0; slot < kMaxOpenFiles; ++slot) {
+    if (open_handles[slot] == nullptr) return slot;
+  }
+  return -1;
+}
+
+HANDLE HandleOf(const BlockFile& file) {
+  if (file.handle < 0 || file.handle >= kMaxOpenFiles) return nullptr;
+  return open_handles[file.handle];
+}
+
+HANDLE OpenNamed(const char* name, DWORD disposition) {
+  return CreateFileA(name, kReadWrite, kShareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+                     nullptr);
+}
+
+void Attach(BlockFile& file, HANDLE handle, std::uint16_t record_size, std::uint8_t result) {
+  const int slot = FreeSlot();
+  if (result == kResultOk && slot < 0) result = kTooManyOpenFiles;
+  if (result != kResultOk) {
+    CloseHandle(handle);
+    file_result = result;
+    return;
+  }
+  open_handles[slot] = handle;
+  file.handle = slot;
+  file.record_size = record_size;
+  file_result = kResultOk;
+}
+
+// Reopening an open file closes it first, as DOS does.
+void Detach(BlockFile& file) {
+  if (HANDLE handle = HandleOf(file)) {
+    CloseHandle(handle);
+    open_handles[file.handle] = nullptr;
+  }
+  file.handle = -1;
+}
+
+// An existing file opened for writing. Windows refuses a read-only file
+// itself, but not to every user everywhere (Wine lets root through): the
+// attribute is checked here so that no byte of such a file is ever lost.
+// `truncate` empties a disk file only; a device has nothing to truncate.
+std::uint8_t AdmitExisting(HANDLE handle, bool truncate) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (GetFileInformationByHandle(handle, &information)) {
+    const std::uint8_t refusal = windows::WriteRefusal(information.dwFileAttributes);
+    if (refusal != kResultOk) return refusal;
+  } else if (GetFileType(handle) == FILE_TYPE_DISK) {
+    return windows::ResultOfLastFailure();
+  }
+  if (truncate && GetFileType(handle) == FILE_TYPE_DISK) {
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
+      return windows::ResultOfLastFailure();
+    }
+  }
+  return kResultOk;
+}
+
+std::size_t BlockBytes(const BlockFile& file, std::uint16_t count) {
+  return static_cast<std::size_t>(count) * file.record_size;
+}
+
+std::int64_t ByteSize(HANDLE handle, const char* place) {
+  LARGE_INTEGER size;
+  if (!GetFileSizeEx(handle, &size)) RuntimeError(windows::ResultOfLastFailure(), place);
+  return static_cast<std::int64_t>(size.QuadPart);
+}
+
+}  // namespace
+
+namespace windows {
+
+std::uint8_t WriteRefusal(unsigned long attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kAccessDenied;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return kAccessDenied;
+  return kResultOk;
+}
+
+}  // namespace windows
+
+std::uint8_t TakeFileResult() {
+  const std::uint8_t result = file_result;
+  file_result = kResultOk;
+  return result;
+}
+
+void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
+  Detach(file);
+  const HANDLE handle = OpenNamed(name, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE) {
+    file_result = windows::ResultOfLastFailure();
+    return;
+  }
+  Attach(file, handle, record_size, AdmitExisting(handle, false));
+}
+
+void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
+  Detach(file);
+  // Never CREATE_ALWAYS or TRUNCATE_EXISTING: a file that refuses writing
+  // must be refused before a single byte of it is lost.
+  HANDLE handle = OpenNamed(name, OPEN_EXISTING);
+  if (handle == INVALID_HANDLE_VALUE && windows::LastSystemError() == ERROR_FILE_NOT_FOUND) {
+    handle = OpenNamed(name, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE) {
+      Attach(file, handle, record_size, kResultOk);  // new, and ours: nothing to check
+      return;
+    }
+    // A file of that name appeared meanwhile.
+    if (windows::LastSystemError() == ERROR_FILE_EXISTS) handle = OpenNamed(name, OPEN_EXISTING);
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    file_result = windows::ResultOfLastFailure();
+    return;
+  }
+  Attach(file, handle, record_size, AdmitExisting(handle, true));
+}
+
+void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
+  const HANDLE handle = HandleOf(file);
+  if (handle == nullptr) {
+    file_result = kResultNotOpen;
+    return;
+  }
+  const std::size_t wanted = BlockBytes(file, count);
+  std::size_t got = 0;
+  while (got < wanted) {
+    DWORD n = 0;
+    if (!ReadFile(handle, static_cast<char*>(buffer) + got, static_cast<DWORD>(wanted - got), &n,
+                  nullptr)) {
+      if (windows::LastSystemError() == ERROR_HANDLE_EOF) break;
+      file_result = windows::ResultOfLastFailure();
+      return;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  file_result = got < wanted ? kResultShortRead : kResultOk;
+}
+
+void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
+  const HANDLE handle = HandleOf(file);
+  if (handle == nullptr) {
+    file_result = kResultNotOpen;
+    return;
+  }
+  const std::size_t wanted = BlockBytes(file, count);
+  std::size_t put = 0;
+  // A write that runs out of room can report success with fewer bytes; the
+  // next one then fails with the reason.
+  while (put < wanted) {
+    DWORD n = 0;
+    if (!WriteFile(handle, static_cast<const char*>(buffer) + put, static_cast<DWORD>(wanted - put),
+                   &n, nullptr)) {
+      file_result = windows::ResultOfLastFailure();
+      return;
+    }
+    if (n == 0) {
+      file_result = kResultShortWrite;
+      return;
+    }
+    put += n;
+  }
+  file_result = kResultOk;
+}
+
+std::int64_t FileSizeInRecords(BlockFile& file) {
+  constexpr const char kPlace[] = "FileSizeInRecords";
+  const HANDLE handle = HandleOf(file);
+  if (handle == nullptr) RuntimeError(kResultNotOpen, kPlace);
+  const std::int64_t bytes = ByteSize(handle, kPlace);
+  file_result = kResultOk;
+  return file.record_size == 0 ? bytes : bytes / file.record_size;
+}
+
+bool AtEndOfFile(BlockFile& file) {
+  constexpr const char kPlace[] = "AtEndOfFile";
+  const HANDLE handle = HandleOf(file);
+  if (handle == nullptr) RuntimeError(kResultNotOpen, kPlace);
+  LARGE_INTEGER distance = {};
+  LARGE_INTEGER position;
+  if (!SetFilePointerEx(handle, distance, &position, FILE_CURRENT)) {
+    RuntimeError(windows::ResultOfLastFailure(), kPlace);
+  }
+  const std::int64_t bytes = ByteSize(handle, kPlace);
+  file_result = kResultOk;
+  return static_cast<std::int64_t>(position.QuadPart) == bytes;
+}
+
+void Close(BlockFile& file) {
+  const HANDLE handle = HandleOf(file);
+  if (handle == nullptr) {
+    file_result = kResultNotOpen;
+    return;
+  }
+  open_handles[file.handle] = nullptr;
+  file.handle = -1;
+  file_result = CloseHandle(handle) ? kResultOk : windows::ResultOfLastFailure();
+}
+
+bool FindFirstEntry(const char* pattern) {
+  // Windows matches '*' and '?' as DOS does ("*.*" is every name), without
+  // regard to case, and lists folders and hidden entries alike.
+  if (*pattern == '\0') return false;
+  const std::size_t length = std::strlen(pattern);
+  const char last = pattern[length - 1];
+  if (last == '\\' || last == '/' || last == ':') return false;
+  WIN32_FIND_DATAA entry;
+  const HANDLE search = FindFirstFileA(pattern, &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+}  // namespace platform

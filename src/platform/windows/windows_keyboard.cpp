@@ -1,0 +1,141 @@
+// The keyboard: the console's input buffer, read without waiting.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "platform/key_decoder.h"
+#include "platform/platform.h"
+#include "platform/test_seams.h"
+#include "platform/windows/key_events.h"
+#include "platform/windows/windows_internal.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD kEventsPerRead = 16;
+// Line input, echo and Ctrl-C processing off: Ctrl-C is the key 3. Window,
+// mouse and focus events are left out of the queue.
+constexpr DWORD kRawInputMode = ENABLE_EXTENDED_FLAGS;
+
+HANDLE input = INVALID_HANDLE_VALUE;
+DWORD saved_mode = 0;
+volatile LONG mode_changed = 0;  // read by the break handler's thread
+
+// Decoded key codes, oldest first, as a ring.
+std::uint8_t queue[kKeyQueueSize];
+std::size_t queue_head = 0;
+std::size_t queue_count = 0;
+
+std::size_t Room() { return kKeyQueueSize - queue_count; }
+
+void Push(std::uint8_t code) {
+  if (queue_count == kKeyQueueSize) return;
+  queue[(queue_head + queue_count) % kKeyQueueSize] = code;
+  ++queue_count;
+}
+
+void Queue(const windows::KeyEvent& event) {
+  const windows::KeyCodes codes = windows::DecodeKeyEvent(event);
+  const std::uint16_t repeats = event.repeat_count == 0 ? 1 : event.repeat_count;
+  for (std::uint16_t r = 0; r < repeats && codes.count <= Room(); ++r) {
+    for (std::size_t i = 0; i < codes.count; ++i) Push(codes.codes[i]);
+  }
+}
+
+// Takes in the events that are waiting, as many as the queue has room for.
+void ReadWaitingEvents() {
+  if (input == INVALID_HANDLE_VALUE) return;
+  // Under Wine GetNumberOfConsoleInputEvents never sees a key: ask the
+  // handle itself whether it is signalled.
+  while (Room() >= windows::kMaxCodesPerPress && WaitForSingleObject(input, 0) == WAIT_OBJECT_0) {
+    INPUT_RECORD records[kEventsPerRead];
+    DWORD wanted = static_cast<DWORD>(Room() / windows::kMaxCodesPerPress);
+    if (wanted > kEventsPerRead) wanted = kEventsPerRead;
+    DWORD got = 0;
+    if (!ReadConsoleInputW(input, records, wanted, &got) || got == 0) return;
+    for (DWORD i = 0; i < got; ++i) {
+      if (records[i].EventType != KEY_EVENT) continue;
+      const KEY_EVENT_RECORD& key = records[i].Event.KeyEvent;
+      windows::KeyEvent event;
+      event.key_down = key.bKeyDown != FALSE;
+      event.repeat_count = key.wRepeatCount;
+      event.virtual_key = key.wVirtualKeyCode;
+      event.scan_code = key.wVirtualScanCode;
+      event.character = key.uChar.UnicodeChar;
+      event.control_state = key.dwControlKeyState;
+      Queue(event);
+    }
+  }
+}
+
+}  // namespace
+
+namespace windows {
+
+void StartKeyboard() {
+  if (input != INVALID_HANDLE_VALUE) return;
+  // The console's own input, as a PC's keyboard has nothing to do with
+  // whatever stdin is.
+  const HANDLE handle =
+      CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return;
+  if (!GetConsoleMode(handle, &saved_mode)) {
+    CloseHandle(handle);
+    return;
+  }
+  input = handle;
+  // Keys typed ahead of the run stay queued: the buffer is not flushed.
+  if (SetConsoleMode(input, kRawInputMode)) {
+    InterlockedExchange(&mode_changed, 1);
+  }
+}
+
+void RestoreKeyboardMode() {
+  if (InterlockedCompareExchange(&mode_changed, 0, 0) == 0 || input == INVALID_HANDLE_VALUE) return;
+  SetConsoleMode(input, saved_mode);
+}
+
+void StopKeyboard() {
+  RestoreKeyboardMode();
+  InterlockedExchange(&mode_changed, 0);
+  if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
+  input = INVALID_HANDLE_VALUE;
+}
+
+}  // namespace windows
+
+bool KeyPressed() {
+  windows::PresentIfDue();
+  if (queue_count > 0) return true;
+  ReadWaitingEvents();
+  return queue_count > 0;
+}
+
+std::uint8_t ReadKey() {
+  while (!KeyPressed()) {
+    if (input == INVALID_HANDLE_VALUE || WaitForSingleObject(input, INFINITE) != WAIT_OBJECT_0) {
+      return 0;
+    }
+  }
+  const std::uint8_t code = queue[queue_head];
+  queue_head = (queue_head + 1) % kKeyQueueSize;
+  --queue_count;
+  return code;
+}
+
+namespace test_seams {
+
+// The bytes as a terminal would send them, decoded as the terminal
+// keyboard does, into this keyboard's queue.
+void TypeKeys(const char* bytes, std::size_t count) {
+  KeyDecoder decoder;
+  for (std::size_t i = 0; i < count; ++i) {
+    FeedKeyByte(decoder, static_cast<std::uint8_t>(bytes[i]));
+  }
+  if (EscapeIsPending(decoder)) ResolveLoneEscape(decoder);
+  while (KeyWaiting(decoder)) Push(TakeKey(decoder));
+}
+
+}  // namespace test_seams
+
+}  // namespace platform
