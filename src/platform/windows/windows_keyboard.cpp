@@ -12,6 +12,11 @@ namespace platform {
 namespace {
 
 constexpr DWORD kEventsPerRead = 16;
+// Each look at the console's input is a call to the console's own process:
+// after one that found nothing, the next waits this long. Keys already
+// taken in are still judged one per check.
+constexpr int kPollsPerSecond = 1000;
+constexpr DWORD kReadKeyWaitMilliseconds = 10;
 // Line input, echo and Ctrl-C processing off: Ctrl-C is the key 3. Window,
 // mouse and focus events are left out of the queue.
 constexpr DWORD kRawInputMode = ENABLE_EXTENDED_FLAGS;
@@ -24,6 +29,15 @@ volatile LONG mode_changed = 0;  // read by the break handler's thread
 std::uint8_t queue[kKeyQueueSize];
 std::size_t queue_head = 0;
 std::size_t queue_count = 0;
+
+std::int64_t poll_interval = 0;
+std::int64_t next_poll = 0;
+
+std::int64_t Now() {
+  LARGE_INTEGER counter;
+  QueryPerformanceCounter(&counter);
+  return counter.QuadPart;
+}
 
 std::size_t Room() { return kKeyQueueSize - queue_count; }
 
@@ -44,10 +58,13 @@ void Queue(const windows::KeyEvent& event) {
 // Takes in the events that are waiting, as many as the queue has room for.
 void ReadWaitingEvents() {
   if (input == INVALID_HANDLE_VALUE) return;
-  // Under Wine GetNumberOfConsoleInputEvents never sees a key: ask the
-  // handle itself whether it is signalled.
-  while (Room() >= windows::kMaxCodesPerPress && WaitForSingleObject(input, 0) == WAIT_OBJECT_0) {
-    INPUT_RECORD records[kEventsPerRead];
+  // Peeking sees every event. Under Wine the handle is not signalled for
+  // keys typed before the run, and GetNumberOfConsoleInputEvents alone has
+  // been seen to miss keys.
+  INPUT_RECORD records[kEventsPerRead];
+  DWORD peeked = 0;
+  while (Room() >= windows::kMaxCodesPerPress && PeekConsoleInputW(input, records, 1, &peeked) &&
+         peeked > 0) {
     DWORD wanted = static_cast<DWORD>(Room() / windows::kMaxCodesPerPress);
     if (wanted > kEventsPerRead) wanted = kEventsPerRead;
     DWORD got = 0;
@@ -84,6 +101,10 @@ void StartKeyboard() {
     return;
   }
   input = handle;
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  poll_interval = frequency.QuadPart / kPollsPerSecond;
+  next_poll = 0;
   // Keys typed ahead of the run stay queued: the buffer is not flushed.
   if (SetConsoleMode(input, kRawInputMode)) {
     InterlockedExchange(&mode_changed, 1);
@@ -107,13 +128,19 @@ void StopKeyboard() {
 bool KeyPressed() {
   windows::PresentIfDue();
   if (queue_count > 0) return true;
+  if (input == INVALID_HANDLE_VALUE) return false;
+  const std::int64_t now = Now();
+  if (now < next_poll) return false;
   ReadWaitingEvents();
+  if (queue_count == 0) next_poll = now + poll_interval;
   return queue_count > 0;
 }
 
 std::uint8_t ReadKey() {
   while (!KeyPressed()) {
-    if (input == INVALID_HANDLE_VALUE || WaitForSingleObject(input, INFINITE) != WAIT_OBJECT_0) {
+    // Not signalled for every key under Wine: wait a little, then look again.
+    if (input == INVALID_HANDLE_VALUE ||
+        WaitForSingleObject(input, kReadKeyWaitMilliseconds) == WAIT_FAILED) {
       return 0;
     }
   }

@@ -1,0 +1,116 @@
+"""The Windows program under Wine, through the end-to-end harness: the file
+cases of tests/e2e run as they are against tallyvane.exe, and the same
+inputs given to the Linux build and to the Windows one must give the same
+exit code, messages and bytes.
+
+$TALLYVANE is a wrapper that execs Wine on tallyvane.exe; $TALLYVANE_LINUX,
+when set, is the Linux build to compare with.
+"""
+
+import os
+import pathlib
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import tallyvane_testing as tt
+
+# The e2e cases that do not need a keyboard or POSIX resource limits: which
+# files are found, refused and replaced; the framing of the table, the
+# template's checks and the short last record; every field; the plain
+# picture; a full device. (A file-size limit, RLIMIT_FSIZE, kills Wine
+# itself with SIGXFSZ: Windows has no such limit, so that case stays in the
+# Linux suite.)
+from test_fields import *  # noqa: F401,F403
+from test_files import FileNamesInAnyCase, MissingFiles, OrderOfChecks, ReadOnlyFiles  # noqa: F401
+from test_framing import GoldenPair, LargeLog, RecordCounts, ShortLastRecord, TemplateChecks  # noqa: F401
+from test_picture import *  # noqa: F401,F403
+from test_write_failures import OutputOnAFullDevice  # noqa: F401
+
+EARLIER_OUTPUT = b"an earlier export, left by the last run\x1a"
+
+
+def run_both(files, **options):
+    """The same run through the Windows program and the Linux one."""
+    windows = tt.run(files, **options)
+    saved = os.environ["TALLYVANE"]
+    os.environ["TALLYVANE"] = os.environ["TALLYVANE_LINUX"]
+    try:
+        linux = tt.run(files, **options)
+    finally:
+        os.environ["TALLYVANE"] = saved
+    return windows, linux
+
+
+@unittest.skipUnless(os.environ.get("TALLYVANE_LINUX"), "no Linux build to compare with")
+class SameAsTheLinuxBuild(unittest.TestCase):
+    def cases(self):
+        template = tt.template_bytes()
+        sample = tt.source_path("data", "sample", "USERLOG.BBS").read_bytes()
+        generated = tt.make_sample_log(300, seed=12)
+        changed = bytearray(template)
+        changed[100] ^= 0x01
+        return [
+            # (label, files, read-only names, prepare)
+            ("the sample log", {"USERLOG.BBS": sample, "UL_BLANK.DBF": template}, (), None),
+            ("300 generated users", {"USERLOG.BBS": generated, "UL_BLANK.DBF": template}, (), None),
+            ("both files missing", {}, (), None),
+            ("the user log missing", {"UL_BLANK.DBF": template}, (), None),
+            ("a short template", {"USERLOG.BBS": generated, "UL_BLANK.DBF": template[:-1]}, (),
+             None),
+            ("a template of another checksum",
+             {"USERLOG.BBS": generated, "UL_BLANK.DBF": bytes(changed)}, (), None),
+            ("a short last record",
+             {"USERLOG.BBS": generated + b"\x1a", "UL_BLANK.DBF": template}, (), None),
+            ("a read-only USERLOG.DBF",
+             {"USERLOG.BBS": generated, "UL_BLANK.DBF": template, "USERLOG.DBF": EARLIER_OUTPUT},
+             ("USERLOG.DBF",), None),
+            ("lower-case names",
+             {"userlog.bbs": generated, "ul_blank.dbf": template, "userlog.dbf": EARLIER_OUTPUT},
+             (), None),
+            ("/dev/full as the output", {"USERLOG.BBS": generated, "UL_BLANK.DBF": template}, (),
+             lambda directory: os.symlink("/dev/full", directory / "USERLOG.DBF")),
+        ]
+
+    def test_exit_codes_messages_and_bytes_are_the_linux_builds(self):
+        for label, files, read_only, prepare in self.cases():
+            with self.subTest(label):
+                windows, linux = run_both(files, read_only=read_only, prepare=prepare)
+                self.assertEqual(windows.returncode, linux.returncode, windows.describe())
+                self.assertEqual(windows.stdout, linux.stdout)
+                self.assertEqual(windows.stderr, linux.stderr)
+                self.assertEqual(windows.entries, linux.entries)
+                self.assertEqual(windows.files, linux.files)
+                self.assertEqual(windows.links, linux.links)
+
+
+class TheBreak(unittest.TestCase):
+    """`kill -INT` reaches the program through the wrapper, which execs Wine,
+    as a Ctrl-C event from outside: the platform's break, exit 255."""
+
+    def test_sigint_during_the_run_ends_it_with_255(self):
+        log = tt.random_log(33000, seed=5)
+
+        def interrupt_once_converting(process, slave, before):
+            directory = pathlib.Path(f"/proc/{process.pid}/cwd").resolve()
+            deadline = time.monotonic() + 30
+            output = directory / "USERLOG.DBF"
+            while not (output.exists() and output.stat().st_size > tt.HEADER_SIZE):
+                if process.poll() is not None or time.monotonic() > deadline:
+                    return  # the test then sees the wrong end
+                time.sleep(0.005)
+            os.kill(process.pid, signal.SIGINT)
+
+        result = tt.run({"USERLOG.BBS": log, "UL_BLANK.DBF": tt.template_bytes()},
+                        while_running=interrupt_once_converting)
+        self.assertEqual(result.returncode, 255, result.describe()[:2000])
+        output = result.files["USERLOG.DBF"]
+        # Stopped inside the record loop: whole records so far, no end byte.
+        self.assertLess(len(output), tt.TEMPLATE_SIZE + tt.DBF_RECORD_SIZE * 33000)
+        self.assertEqual(result.stdout, "")
+
+
+if __name__ == "__main__":
+    unittest.main()

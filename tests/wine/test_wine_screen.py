@@ -1,0 +1,111 @@
+"""The Windows program under Wine in an 80x25 pseudo-terminal: every way a
+run can end must leave the picture of the same fixtures as the Linux
+build's, with its colours, the cursor shown on row 23 and the terminal's
+settings as they were, and keys typed ahead must be judged as on Linux.
+
+Wine shows the console on the terminal itself, and gives the cells of the
+console's default colours, light grey (7) on black (0), the terminal's
+default colours: those are read as 7 and 0 here.
+"""
+
+import unittest
+
+import scenarios
+import terminal_harness as th
+import test_status_pictures as pictures
+
+WINE_DEFAULT_FOREGROUND = 7
+WINE_DEFAULT_BACKGROUND = 0
+
+# Wine's console takes keys typed ahead of the run from the terminal only
+# about 0.1 s after the program starts, when a short run is over: those
+# scenarios run below on a long log.
+SHORT_RUNS = [s for s in scenarios.SCENARIOS if not s.typed]
+
+
+def read_defaults_as_pc_colours(screen):
+    for y in range(screen.lines):
+        row = screen.buffer[y]
+        for x in range(screen.columns):
+            char = row[x]
+            fg = WINE_DEFAULT_FOREGROUND if char.fg == "default" else char.fg
+            bg = WINE_DEFAULT_BACKGROUND if char.bg == "default" else char.bg
+            row[x] = char._replace(fg=fg, bg=bg)
+
+
+class WineStatusPictureTest(pictures.StatusPictureTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.outcomes = [scenarios.run(s) for s in SHORT_RUNS]
+        for outcome in cls.outcomes:
+            if outcome.result is not None:
+                read_defaults_as_pc_colours(outcome.result.screen)
+
+
+class TypedAheadKeys(unittest.TestCase):
+    """Keys typed before a long run: Esc stops it wherever Wine hands the keys
+    over, other keys (arrows and function keys are two codes each) do not.
+    Which check judges which key is the unit tests' part (key events decoded
+    as the terminal's bytes are, and the abort check one key at a time)."""
+
+    RECORDS = scenarios.LONG_RUN_RECORDS
+    # (label, keys typed ahead, exit code)
+    CASES = [
+        ("Esc", b"\x1b", 9),
+        ("two letters, then Esc", b"ab\x1b", 9),
+        ("an arrow key, then Esc", b"\x1b[A\x1b", 9),
+        ("F12, then Esc", b"\x1b[24~\x1b", 9),
+        ("an arrow key alone", b"\x1b[B", 0),
+    ]
+
+    def run_typed(self, keys):
+        workdir = th.WorkDir()
+        self.addCleanup(workdir.cleanup)
+        workdir.write(th.TEMPLATE_NAME, th.shipped_template())
+        log = th.user_log(self.RECORDS)
+        workdir.write(th.INPUT_NAME, log)
+        result = th.run_in_terminal(th.program_path(), workdir.path, typed=keys)
+        read_defaults_as_pc_colours(result.screen)
+        with open(workdir.file("USERLOG.DBF"), "rb") as f:
+            return result, f.read()
+
+    def test_esc_stops_the_run_and_other_keys_do_not(self):
+        for label, keys, code in self.CASES:
+            with self.subTest(label):
+                result, output = self.run_typed(keys)
+                self.assertEqual(result.exit_code, code)
+                screen = result.screen
+                if code == 0:
+                    picture = th.load_picture(scenarios.LONG_RUN_FIXTURE)
+                    written = self.RECORDS
+                else:
+                    counter = "".join(screen.cell(x, 16).data for x in range(43, 51)).strip()
+                    written = int(counter or "0")
+                    self.assertLess(written, self.RECORDS)
+                    picture = aborted_picture(self.RECORDS, written)
+                problems = (th.picture_differences(screen, picture)
+                            + th.cleared_cell_differences(screen, picture))
+                self.assertEqual(problems, [], "\n" + "\n".join(problems))
+                self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1), (1, th.CURSOR_ROW))
+                self.assertEqual(th.terminal_state_problems(screen), [])
+                self.assertEqual(result.termios_after, result.termios_before)
+                # The records the counter shows, and after a stop no end byte.
+                end = 1 if code == 0 else 0
+                self.assertEqual(len(output), th.TEMPLATE_SUMMED_BYTES + 838 * written + end)
+
+
+def aborted_picture(users, written):
+    """The abort fixture with the user count and the record counter of a run
+    of `users` records stopped after `written`."""
+    picture = th.load_picture("abort_after_one_record")
+    text, colours = list(picture.text), list(picture.colours)
+    line = "There are %d users in the TBBS userlog file" % users
+    text[11] = text[11][:12] + line.ljust(58) + text[11][70:]
+    colours[11] = colours[11][:12] + "W" * len(line) + "." * (58 - len(line)) + colours[11][70:]
+    counter = str(written) if written else ""
+    text[15] = text[15][:42] + counter.ljust(8) + text[15][50:]
+    return th.Picture(text, colours)
+
+
+if __name__ == "__main__":
+    unittest.main()
