@@ -8,11 +8,17 @@ console's default colours, light grey (7) on black (0), the terminal's
 default colours: those are read as 7 and 0 here.
 """
 
+import os
+import signal
 import unittest
 
 import scenarios
 import terminal_harness as th
+import test_small_window as small_window
 import test_status_pictures as pictures
+# The last pictures as tmux shows them, as they are: tmux reads the colours
+# of its own accord.
+from test_tmux import TmuxPictureTest  # noqa: F401
 
 WINE_DEFAULT_FOREGROUND = 7
 WINE_DEFAULT_BACKGROUND = 0
@@ -40,6 +46,43 @@ class WineStatusPictureTest(pictures.StatusPictureTest):
         for outcome in cls.outcomes:
             if outcome.result is not None:
                 read_defaults_as_pc_colours(outcome.result.screen)
+
+
+class WineSmallWindowTest(small_window.SmallWindowTest):
+    @classmethod
+    def setUpClass(cls):
+        # The scenarios without keys typed ahead (see SHORT_RUNS).
+        cls.outcomes = [scenarios.run(scenarios.BY_NAME[name], columns=small_window.COLUMNS,
+                                      rows=small_window.ROWS)
+                        for name in small_window.CASES if not scenarios.BY_NAME[name].typed]
+        for outcome in cls.outcomes:
+            if outcome.result is not None:
+                read_defaults_as_pc_colours(outcome.result.screen)
+
+
+class TheBreakOnTheConsole(unittest.TestCase):
+    """`kill -INT` reaches Wine's console as a Ctrl-C event: the break ends
+    the run with 255 and hands back the cursor, the colours and the
+    terminal's settings, with the picture left on screen."""
+
+    LAYOUT_ROWS = 11  # the title box and the top of the " Progress " box
+
+    def test_sigint_restores_the_console_and_ends_with_255(self):
+        session = scenarios.start_long_run(self, th.SCREEN_COLUMNS, th.SCREEN_ROWS)
+        if not session.stop():
+            self.skipTest("the run ended before it could be stopped")
+        self.assertTrue(session.screen.cursor.hidden, "cursor shown while the run draws")
+        os.kill(session.pid, signal.SIGINT)  # delivered once it goes on
+        session.resume()
+        result = session.finish()
+        read_defaults_as_pc_colours(result.screen)
+        self.assertEqual(result.exit_code, 255)
+        self.assertEqual(result.termios_after, result.termios_before)
+        self.assertEqual(th.terminal_state_problems(result.screen), [])
+        problems = th.picture_differences(result.screen,
+                                          th.load_picture(scenarios.LONG_RUN_FIXTURE),
+                                          rows=self.LAYOUT_ROWS)
+        self.assertEqual(problems, [], "\n" + "\n".join(problems))
 
 
 class TypedAheadKeys(unittest.TestCase):
