@@ -17,12 +17,14 @@ import unittest
 
 import tallyvane_testing as tt
 
-# The e2e cases that do not need a keyboard or POSIX resource limits: which
-# files are found, refused and replaced; the framing of the table, the
-# template's checks and the short last record; every field; the plain
-# picture; a full device. (A file-size limit, RLIMIT_FSIZE, kills Wine
-# itself with SIGXFSZ: Windows has no such limit, so that case stays in the
-# Linux suite.)
+# The e2e cases that do not need a keyboard, a locale or POSIX resource
+# limits: which files are found, refused and replaced; the framing of the
+# table, the template's checks and the short last record; every field; the
+# plain picture; a full device; arguments that are no question. (A file-size
+# limit, RLIMIT_FSIZE, kills Wine itself with SIGXFSZ: Windows has no such
+# limit, so that case stays in the Linux suite. Windows has no locale to
+# follow: its plain picture is always UTF-8, as the console shows glyphs.)
+from test_command_line import EveryOtherCommandLine  # noqa: F401
 from test_fields import *  # noqa: F401,F403
 from test_files import FileNamesInAnyCase, MissingFiles, OrderOfChecks, ReadOnlyFiles  # noqa: F401
 from test_framing import GoldenPair, LargeLog, RecordCounts, ShortLastRecord, TemplateChecks  # noqa: F401

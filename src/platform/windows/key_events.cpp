@@ -120,7 +120,10 @@ KeyCodes DecodeKeyEvent(const KeyEvent& event) {
     return Extended(kScanCtrl2);  // Ctrl-2, the NUL key
   }
   if (code < 0) return KeyCodes();  // Shift alone, a lock key, a character the PC lacks
-  if (alt && vk != VK_ESCAPE && event.scan_code != 0) return Extended(AltScanOf(event));
+  // Alt+Space has a character on the PC: the space. Alt+Esc is Esc.
+  if (alt && vk != VK_ESCAPE && vk != VK_SPACE && event.scan_code != 0) {
+    return Extended(AltScanOf(event));
+  }
   return One(static_cast<std::uint8_t>(code));
 }
 

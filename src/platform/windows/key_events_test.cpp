@@ -83,31 +83,50 @@ TEST(KeyEvents, EveryKeyGivesTheCodesOfTheTerminalKeyboard) {
   }
 }
 
-TEST(KeyEvents, AltKeysAreZeroAndThePcAltScanCode) {
+// A terminal sends Alt and a key as ESC and what the key sends alone.
+TEST(KeyEvents, AltKeysGiveTheCodesOfTheTerminalsAltKeys) {
   struct Case {
     const char* label;
     KeyEvent event;
-    std::vector<int> codes;
+    std::string terminal_bytes;
   };
   const Case cases[] = {
-      {"Alt-X", Press('X', 0x2D, 'x', LEFT_ALT_PRESSED), {0, 45}},
-      {"Alt-A", Press('A', 0x1E, 'a', RIGHT_ALT_PRESSED), {0, 30}},
-      {"Alt-Q", Press('Q', 0x10, 'q', LEFT_ALT_PRESSED), {0, 16}},
-      {"Alt-M", Press('M', 0x32, 'm', LEFT_ALT_PRESSED), {0, 50}},
-      {"Alt-1", Press('1', 0x02, '1', LEFT_ALT_PRESSED), {0, 120}},
-      {"Alt-9", Press('9', 0x0A, '9', LEFT_ALT_PRESSED), {0, 128}},
-      {"Alt-0", Press('0', 0x0B, '0', LEFT_ALT_PRESSED), {0, 129}},
-      {"Alt-Enter", Press(VK_RETURN, 0x1C, '\r', LEFT_ALT_PRESSED), {0, 28}},
-      // AltGr is Ctrl and Alt at once: it types characters, as on European
-      // layouts.
-      {"AltGr-Q, the at sign", Press('Q', 0x10, '@', LEFT_CTRL_PRESSED | RIGHT_ALT_PRESSED), {'@'}},
+      {"Alt-X", Press('X', 0x2D, 'x', LEFT_ALT_PRESSED), "\x1bx"},
+      {"Alt-Shift-A", Press('A', 0x1E, 'A', RIGHT_ALT_PRESSED | SHIFT_PRESSED),
+       "\x1b"
+       "A"},
+      {"Alt-Q", Press('Q', 0x10, 'q', LEFT_ALT_PRESSED), "\x1bq"},
+      {"Alt-M", Press('M', 0x32, 'm', LEFT_ALT_PRESSED), "\x1bm"},
+      {"Alt-1", Press('1', 0x02, '1', LEFT_ALT_PRESSED),
+       "\x1b"
+       "1"},
+      {"Alt-Shift-1", Press('1', 0x02, '!', LEFT_ALT_PRESSED | SHIFT_PRESSED), "\x1b!"},
+      {"Alt-9", Press('9', 0x0A, '9', LEFT_ALT_PRESSED),
+       "\x1b"
+       "9"},
+      {"Alt-0", Press('0', 0x0B, '0', LEFT_ALT_PRESSED),
+       "\x1b"
+       "0"},
+      {"Alt-minus", Press(VK_OEM_MINUS, 0x0C, '-', LEFT_ALT_PRESSED), "\x1b-"},
+      {"Alt-equals", Press(VK_OEM_PLUS, 0x0D, '=', LEFT_ALT_PRESSED), "\x1b="},
+      {"Alt-semicolon", Press(VK_OEM_1, 0x27, ';', LEFT_ALT_PRESSED), "\x1b;"},
+      {"Alt-slash", Press(VK_OEM_2, 0x35, '/', LEFT_ALT_PRESSED), "\x1b/"},
+      {"Alt-Enter", Press(VK_RETURN, 0x1C, '\r', LEFT_ALT_PRESSED), "\x1b\r"},
+      {"Alt-Backspace", Press(VK_BACK, 0x0E, 8, LEFT_ALT_PRESSED), "\x1b\x7f"},
+      {"Alt-Space is the space", Press(VK_SPACE, 0x39, ' ', LEFT_ALT_PRESSED), "\x1b "},
       // Alt does not change the keys without a character, as on the terminal.
-      {"Alt-Up", Press(VK_UP, 0x48, 0, LEFT_ALT_PRESSED), {0, 72}},
-      {"Alt-Esc is still Esc", Press(VK_ESCAPE, 0x01, 0, LEFT_ALT_PRESSED), {27}},
+      {"Alt-Up", Press(VK_UP, 0x48, 0, LEFT_ALT_PRESSED), "\x1b[1;3A"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Codes(c.event), c.codes) << c.label;
+    EXPECT_EQ(Codes(c.event), TerminalCodes(c.terminal_bytes)) << c.label;
   }
+}
+
+TEST(KeyEvents, AltGrTypesCharactersAndAltEscIsEsc) {
+  // AltGr is Ctrl and Alt at once: it types characters, as on European layouts.
+  EXPECT_EQ(Codes(Press('Q', 0x10, '@', LEFT_CTRL_PRESSED | RIGHT_ALT_PRESSED)),
+            std::vector<int>({'@'}));
+  EXPECT_EQ(Codes(Press(VK_ESCAPE, 0x01, 0, LEFT_ALT_PRESSED)), std::vector<int>({27}));
 }
 
 TEST(KeyEvents, ReleasesModifiersAndForeignCharactersGiveNothing) {

@@ -300,7 +300,8 @@ void FinishScreen() {
   } else {
     static RenderBuffer text;
     text.size = 0;
-    RenderPlainPicture(page, text);
+    // In the glyphs the console shows, as UTF-8, whatever the code pages.
+    RenderPlainPicture(page, true, text);
     WriteAll(STD_OUTPUT_HANDLE, text.bytes, text.size);
   }
   started = false;

@@ -18,6 +18,9 @@ constexpr std::uint8_t kTooManyOpenFiles = 4;
 constexpr std::uint8_t kAccessDenied = 5;
 constexpr int kMaxOpenFiles = 8;  // the run holds three
 constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
+// The user log and the template are only read: a file on read-only media or
+// marked read-only is read all the same.
+constexpr DWORD kReadOnly = GENERIC_READ;
 // Others may read, write, rename and delete the files meanwhile, as under
 // DOS without SHARE and as on POSIX systems.
 constexpr DWORD kShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -39,8 +42,8 @@ HANDLE HandleOf(const BlockFile& file) {
   return open_handles[file.handle];
 }
 
-HANDLE OpenNamed(const char* name, DWORD disposition) {
-  return CreateFileA(name, kReadWrite, kShareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
+HANDLE OpenNamed(const char* name, DWORD access, DWORD disposition) {
+  return CreateFileA(name, access, kShareMode, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
                      nullptr);
 }
 
@@ -70,8 +73,8 @@ void Detach(BlockFile& file) {
 // An existing file opened for writing. Windows refuses a read-only file
 // itself, but not to every user everywhere (Wine lets root through): the
 // attribute is checked here so that no byte of such a file is ever lost.
-// `truncate` empties a disk file only; a device has nothing to truncate.
-std::uint8_t AdmitExisting(HANDLE handle, bool truncate) {
+// Then a disk file is emptied; a device has nothing to truncate.
+std::uint8_t AdmitForWriting(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileInformationByHandle(handle, &information)) {
     const std::uint8_t refusal = windows::WriteRefusal(information.dwFileAttributes);
@@ -79,7 +82,7 @@ std::uint8_t AdmitExisting(HANDLE handle, bool truncate) {
   } else if (GetFileType(handle) == FILE_TYPE_DISK) {
     return windows::ResultOfLastFailure();
   }
-  if (truncate && GetFileType(handle) == FILE_TYPE_DISK) {
+  if (GetFileType(handle) == FILE_TYPE_DISK) {
     LARGE_INTEGER start = {};
     if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
       return windows::ResultOfLastFailure();
@@ -118,33 +121,36 @@ std::uint8_t TakeFileResult() {
 
 void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
   Detach(file);
-  const HANDLE handle = OpenNamed(name, OPEN_EXISTING);
+  // A folder cannot be opened as a file (5), as under DOS.
+  const HANDLE handle = OpenNamed(name, kReadOnly, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) {
     file_result = windows::ResultOfLastFailure();
     return;
   }
-  Attach(file, handle, record_size, AdmitExisting(handle, false));
+  Attach(file, handle, record_size, kResultOk);
 }
 
 void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
   Detach(file);
   // Never CREATE_ALWAYS or TRUNCATE_EXISTING: a file that refuses writing
   // must be refused before a single byte of it is lost.
-  HANDLE handle = OpenNamed(name, OPEN_EXISTING);
+  HANDLE handle = OpenNamed(name, kReadWrite, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE && windows::LastSystemError() == ERROR_FILE_NOT_FOUND) {
-    handle = OpenNamed(name, CREATE_NEW);
+    handle = OpenNamed(name, kReadWrite, CREATE_NEW);
     if (handle != INVALID_HANDLE_VALUE) {
       Attach(file, handle, record_size, kResultOk);  // new, and ours: nothing to check
       return;
     }
     // A file of that name appeared meanwhile.
-    if (windows::LastSystemError() == ERROR_FILE_EXISTS) handle = OpenNamed(name, OPEN_EXISTING);
+    if (windows::LastSystemError() == ERROR_FILE_EXISTS) {
+      handle = OpenNamed(name, kReadWrite, OPEN_EXISTING);
+    }
   }
   if (handle == INVALID_HANDLE_VALUE) {
     file_result = windows::ResultOfLastFailure();
     return;
   }
-  Attach(file, handle, record_size, AdmitExisting(handle, true));
+  Attach(file, handle, record_size, AdmitForWriting(handle));
 }
 
 void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {

@@ -88,7 +88,7 @@ TEST_F(WindowsFilesTest, AttributesThatRefuseWriting) {
 
 // Windows refuses these itself, but Wine lets an administrator (root)
 // through: the layer must refuse them for every user, before a byte is lost.
-TEST_F(WindowsFilesTest, AReadOnlyFileIsRefusedAndKeptWhole) {
+TEST_F(WindowsFilesTest, AReadOnlyFileIsNotReplacedAndKeptWhole) {
   const std::string earlier = "an earlier export\x1a";
   WriteFile("USERLOG.DBF", earlier);
   MakeReadOnly("USERLOG.DBF");
@@ -96,14 +96,28 @@ TEST_F(WindowsFilesTest, AReadOnlyFileIsRefusedAndKeptWhole) {
   CreateOrTruncate(file, "USERLOG.DBF", 838);
   EXPECT_EQ(TakeFileResult(), kAccessDenied);
   EXPECT_EQ(file.handle, -1);
-  OpenExisting(file, "USERLOG.DBF", 838);
-  EXPECT_EQ(TakeFileResult(), kAccessDenied);
-  EXPECT_EQ(file.handle, -1);
   // Another case of the name is the same file.
   CreateOrTruncate(file, "userlog.dbf", 838);
   EXPECT_EQ(TakeFileResult(), kAccessDenied);
   EXPECT_EQ(ReadFile("USERLOG.DBF"), earlier);
   SetFileAttributesA("USERLOG.DBF", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsFilesTest, AReadOnlyFileIsReadButNeverWritten) {
+  WriteFile("USERLOG.BBS", std::string(512, 'u'));
+  MakeReadOnly("USERLOG.BBS");
+  BlockFile file;
+  OpenExisting(file, "USERLOG.BBS", 512);
+  ASSERT_EQ(TakeFileResult(), kResultOk);
+  char buffer[512];
+  ReadRecords(file, buffer, 1);
+  EXPECT_EQ(TakeFileResult(), kResultOk);
+  EXPECT_EQ(std::string(buffer, 512), std::string(512, 'u'));
+  WriteRecords(file, buffer, 1);
+  EXPECT_EQ(TakeFileResult(), kAccessDenied);  // opened for reading only
+  Close(file);
+  EXPECT_EQ(ReadFile("USERLOG.BBS"), std::string(512, 'u'));
+  SetFileAttributesA("USERLOG.BBS", FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsFilesTest, AFolderIsNoFile) {

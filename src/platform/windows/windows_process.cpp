@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "platform/windows/windows_internal.h"
@@ -14,11 +15,28 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxReportLength = 160;
+constexpr char kMessagePrefix[] = "tallyvane: ";
+constexpr std::size_t kMaxMessageLength = 255;
 
 bool console_started = false;
+char run_message[sizeof(kMessagePrefix) - 1 + kMaxMessageLength + 1];
+std::size_t run_message_length = 0;  // the prefix, the message and '\n'; 0 when none
+
+bool StdoutIsConsole() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE;
+}
+
+// After the picture, so that a log of both shows the line last. Once.
+void WriteRunMessage() {
+  if (run_message_length == 0) return;
+  if (!StdoutIsConsole()) windows::WriteAll(STD_ERROR_HANDLE, run_message, run_message_length);
+  run_message_length = 0;
+}
 
 void EndConsole() {
   windows::FinishScreen();
+  if (console_started) WriteRunMessage();
   windows::StopKeyboard();
 }
 
@@ -73,6 +91,16 @@ void StartConsole() {
   windows::StartScreen();
   windows::StartKeyboard();
   std::atexit(EndConsoleAtExit);
+}
+
+void NoteRunMessage(const char* message) {
+  std::size_t length = sizeof(kMessagePrefix) - 1;
+  std::memcpy(run_message, kMessagePrefix, length);
+  for (std::size_t i = 0; message[i] != '\0' && i < kMaxMessageLength; ++i) {
+    run_message[length++] = message[i];
+  }
+  run_message[length++] = '\n';
+  run_message_length = length;
 }
 
 void ExitProcess(std::uint8_t code) {
