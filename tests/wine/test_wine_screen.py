@@ -6,10 +6,17 @@ settings as they were, and keys typed ahead must be judged as on Linux.
 Wine shows the console on the terminal itself, and gives the cells of the
 console's default colours, light grey (7) on black (0), the terminal's
 default colours: those are read as 7 and 0 here.
+
+Wine's console, a process of its own, puts the terminal's settings back
+just after the program has ended, not before: the harness waits a moment
+for it (reading the terminal meanwhile, since the console may still be
+writing) before it reads the settings.
 """
 
 import os
 import signal
+import termios
+import time
 import unittest
 
 import scenarios
@@ -22,6 +29,23 @@ from test_tmux import TmuxPictureTest  # noqa: F401
 
 WINE_DEFAULT_FOREGROUND = 7
 WINE_DEFAULT_BACKGROUND = 0
+SETTINGS_WAIT_SECONDS = 2
+
+
+def _reap_and_wait_for_the_settings(reap):
+    def reap_then_wait(session, flags=os.WNOHANG):
+        running = session._status is None
+        ended = reap(session, flags)
+        if ended and running and session.slave >= 0:
+            deadline = time.monotonic() + SETTINGS_WAIT_SECONDS
+            while (termios.tcgetattr(session.slave) != session.termios_before
+                   and time.monotonic() < deadline):
+                session._read_available(0.01)
+        return ended
+    return reap_then_wait
+
+
+th.TerminalSession._reap = _reap_and_wait_for_the_settings(th.TerminalSession._reap)
 
 # Wine's console takes keys typed ahead of the run from the terminal only
 # about 0.1 s after the program starts, when a short run is over: those

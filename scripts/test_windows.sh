@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The Windows part of the test suite: cross-builds tallyvane.exe with
+# MinGW-w64, warnings as errors, runs its unit tests, the end-to-end file
+# cases and the screen tests under Wine, compares its runs with the Linux
+# build's (build/test-g++, built first if missing), and makes the ZIP.
+# scripts/test.sh runs it after the Linux builds.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=prerequisites.sh
+. "$top/scripts/prerequisites.sh"
+
+need_packages g++-mingw-w64-x86-64 wine wine64 googletest cmake make g++ \
+  python3 python3-pyte python3-dbfread tmux groff-base
+
+started=$(date +%s)
+jobs=$(nproc 2>/dev/null || echo 2)
+build="$top/build/test-windows"
+linux="$top/build/test-g++"
+
+# A Wine prefix of this run's own, created once before anything runs in
+# parallel (first runs at once on a new prefix race), with the server kept
+# up between runs and stopped at the end. Without WINEDEBUG=-all Wine's own
+# notes reach stderr; without a UTF-8 locale the box characters become '?'.
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-wine.XXXXXX")
+export WINEPREFIX WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+finish() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap finish EXIT
+wineserver -p
+wineboot -i >/dev/null 2>&1
+
+echo "=== x86_64-w64-mingw32 (Wine) ==="
+if [ ! -x "$linux/tallyvane" ]; then
+  cmake -S "$top" -B "$linux" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
+  cmake --build "$linux" -j "$jobs" --target tallyvane
+fi
+export TALLYVANE_LINUX="$linux/tallyvane"
+cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
+  -DTALLYVANE_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+cpack --config "$build/CPackConfig.cmake" -B "$build/package" >/dev/null
+zip="$build/package/tallyvane-$(sed -n 's/^project(tallyvane VERSION \([0-9.]*\).*/\1/p' \
+  "$top/CMakeLists.txt")-windows-x86_64.zip"
+/usr/bin/python3 - "$zip" <<'PY'
+import sys, zipfile
+names = {name.split("/", 1)[1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
+missing = {"tallyvane.exe", "UL_BLANK.DBF", "README.md"} - names
+if missing:
+    sys.exit("%s lacks %s" % (sys.argv[1], ", ".join(sorted(missing))))
+print("%s: %s" % (sys.argv[1], ", ".join(sorted(names))))
+PY
+echo "The Windows part took $(( $(date +%s) - started )) s"
