@@ -16,6 +16,7 @@ import time
 import unittest
 
 import tallyvane_testing as tt
+from expected_output import expected_output
 
 # The e2e cases that do not need a keyboard, a locale or POSIX resource
 # limits: which files are found, refused and replaced; the framing of the
@@ -86,6 +87,22 @@ class SameAsTheLinuxBuild(unittest.TestCase):
                 self.assertEqual(windows.entries, linux.entries)
                 self.assertEqual(windows.files, linux.files)
                 self.assertEqual(windows.links, linux.links)
+
+
+class MissingStandardHandles(unittest.TestCase):
+    """Started with no standard input, output or error at all, the program
+    converts as ever: there is only nothing to show the picture on."""
+
+    def test_the_table_is_written_without_any_standard_handle(self):
+        def close_standard_handles():
+            for descriptor in (0, 1, 2):
+                os.close(descriptor)
+
+        log = tt.random_log(3, seed=6)
+        result = tt.run({"USERLOG.BBS": log, "UL_BLANK.DBF": tt.template_bytes()},
+                        preexec=close_standard_handles)
+        self.assertEqual(result.returncode, 0, result.describe())
+        self.assertEqual(result.files["USERLOG.DBF"], expected_output(tt.template_bytes(), log))
 
 
 class TheBreak(unittest.TestCase):
