@@ -42,6 +42,15 @@ cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
+# Linked statically: nothing but what every Windows has. A MinGW runtime
+# DLL here would make the program fail to start on a bare machine.
+imports=$(x86_64-w64-mingw32-objdump -p "$build/tallyvane.exe" | sed -n 's/^\s*DLL Name: //p' |
+  sort | tr '\n' ' ')
+if [ "$imports" != "KERNEL32.dll msvcrt.dll " ]; then
+  echo "tallyvane.exe imports $imports- expected only KERNEL32.dll and msvcrt.dll" >&2
+  exit 1
+fi
+
 cpack --config "$build/CPackConfig.cmake" -B "$build/package" >/dev/null
 zip="$build/package/tallyvane-$(sed -n 's/^project(tallyvane VERSION \([0-9.]*\).*/\1/p' \
   "$top/CMakeLists.txt")-windows-x86_64.zip"
