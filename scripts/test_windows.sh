@@ -17,19 +17,29 @@ jobs=$(nproc 2>/dev/null || echo 2)
 build="$top/build/test-windows"
 linux="$top/build/test-g++"
 
-# A Wine prefix of this run's own, created once before anything runs in
-# parallel (first runs at once on a new prefix race), with the server kept
-# up between runs and stopped at the end. Without WINEDEBUG=-all Wine's own
-# notes reach stderr; without a UTF-8 locale the box characters become '?'.
+# A Wine prefix of this run's own. Without WINEDEBUG=-all Wine's own notes
+# reach stderr; without a UTF-8 locale the box characters become '?'.
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-wine.XXXXXX")
 export WINEPREFIX WINEDEBUG=-all LANG=C.UTF-8 LC_ALL=C.UTF-8
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 finish() {
   wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 }
 trap finish EXIT
-wineserver -p
+# Created once and left to settle before anything runs in parallel: first
+# runs at once on a new prefix race, and a prefix still setting itself up
+# made the console ten times slower. Wine's null graphics driver, since
+# there is no display: otherwise the desktop process that the console's
+# process starts writes its failure onto the terminal under test. Then the
+# server is kept up (a run costs about 0.05 s instead of 0.6 s) with Wine's
+# services started by a run of its own, so that none of them holds a
+# test's output open.
 wineboot -i >/dev/null 2>&1
+"$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /t REG_SZ /d null /f >/dev/null 2>&1
+wineserver -w
+wineserver -p
+wineboot >/dev/null 2>&1
 
 echo "=== x86_64-w64-mingw32 (Wine) ==="
 if [ ! -x "$linux/tallyvane" ]; then
