@@ -1,29 +1,24 @@
 # The Windows ZIP: tallyvane.exe, the template, the README and the manual
-# page as plain text, side by side in one folder, as a Windows user copies
-# them next to the user log. Included by CMakeLists.txt for Windows builds.
+# page as plain text (tallyvane.txt), side by side in one folder, as a
+# Windows user copies them next to the user log. Included by CMakeLists.txt
+# for Windows builds, in place of the Unix install rules.
 #
 #   cpack --config build/windows/CPackConfig.cmake -B build/windows/package
 install(TARGETS tallyvane RUNTIME DESTINATION .)
 install(FILES data/UL_BLANK.DBF README.md DESTINATION .)
 
-# The manual page, where the tree has one, rendered once as plain UTF-8
-# text without overstriking (groff), for readers without man.
-find_file(TALLYVANE_MANUAL_PAGE tallyvane.1
-  PATHS ${CMAKE_SOURCE_DIR}/man ${CMAKE_SOURCE_DIR}/doc ${CMAKE_SOURCE_DIR}/docs ${CMAKE_SOURCE_DIR}
-  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-find_program(TALLYVANE_GROFF groff NO_CMAKE_FIND_ROOT_PATH)
-if(TALLYVANE_MANUAL_PAGE AND TALLYVANE_GROFF)
-  set(manual_text ${CMAKE_BINARY_DIR}/tallyvane.txt)
-  add_custom_command(OUTPUT ${manual_text}
-    COMMAND ${TALLYVANE_GROFF} -man -Tutf8 -P-cbou ${TALLYVANE_MANUAL_PAGE} > ${manual_text}
-    DEPENDS ${TALLYVANE_MANUAL_PAGE}
-    COMMENT "Rendering the manual page as plain text"
-    VERBATIM)
-  add_custom_target(manual_text ALL DEPENDS ${manual_text})
-  install(FILES ${manual_text} DESTINATION .)
-elseif(TALLYVANE_MANUAL_PAGE)
-  message(WARNING "groff not found: the ZIP goes without the manual page")
-endif()
+# The manual page, rendered once as plain UTF-8 text without overstriking,
+# for readers without man.
+find_program(TALLYVANE_GROFF groff REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(manual_page ${CMAKE_SOURCE_DIR}/doc/tallyvane.1)
+set(manual_text ${CMAKE_BINARY_DIR}/tallyvane.txt)
+add_custom_command(OUTPUT ${manual_text}
+  COMMAND ${TALLYVANE_GROFF} -man -Tutf8 -P-cbou ${manual_page} > ${manual_text}
+  DEPENDS ${manual_page}
+  COMMENT "Rendering the manual page as plain text"
+  VERBATIM)
+add_custom_target(manual_text ALL DEPENDS ${manual_text})
+install(FILES ${manual_text} DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME tallyvane)
