@@ -161,6 +161,37 @@ class TypedAheadKeys(unittest.TestCase):
                 self.assertEqual(len(output), th.TEMPLATE_SUMMED_BYTES + 838 * written + end)
 
 
+class KeysTypedDuringTheRun(unittest.TestCase):
+    """Keys typed while a long run draws: Esc stops it with the abort message.
+    Wine leaves the terminal's signal keys on, so Ctrl-C typed there is a
+    SIGINT to Wine, which the program gets as a Ctrl-C event: the break."""
+
+    def type_during_a_long_run(self, key):
+        session = scenarios.start_long_run(self, th.SCREEN_COLUMNS, th.SCREEN_ROWS)
+        os.write(session.master, key)
+        result = session.finish()
+        read_defaults_as_pc_colours(result.screen)
+        self.assertEqual(result.termios_after, result.termios_before)
+        self.assertEqual(th.terminal_state_problems(result.screen), [])
+        return result
+
+    def test_esc_stops_the_run_where_it_is(self):
+        result = self.type_during_a_long_run(b"\x1b")
+        self.assertEqual(result.exit_code, 9)
+        screen = result.screen
+        counter = "".join(screen.cell(x, 16).data for x in range(43, 51)).strip()
+        written = int(counter or "0")
+        self.assertLess(written, scenarios.LONG_RUN_RECORDS)
+        picture = aborted_picture(scenarios.LONG_RUN_RECORDS, written)
+        problems = th.picture_differences(screen, picture)
+        self.assertEqual(problems, [], "\n" + "\n".join(problems))
+        self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1), (1, th.CURSOR_ROW))
+
+    def test_ctrl_c_is_the_break_under_wine(self):
+        result = self.type_during_a_long_run(b"\x03")
+        self.assertEqual(result.exit_code, 255)
+
+
 def aborted_picture(users, written):
     """The abort fixture with the user count and the record counter of a run
     of `users` records stopped after `written`."""
