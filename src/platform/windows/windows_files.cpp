@@ -58,6 +58,8 @@ void Attach(BlockFile& file, HANDLE handle, std::uint16_t record_size, std::uint
   open_handles[slot] = handle;
   file.handle = slot;
   file.record_size = record_size;
+  file.position = 0;
+  file.size_seen = 0;
   file_result = kResultOk;
 }
 
@@ -171,6 +173,7 @@ void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
     }
     if (n == 0) break;
     got += n;
+    file.position += n;
   }
   file_result = got < wanted ? kResultShortRead : kResultOk;
 }
@@ -197,6 +200,7 @@ void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
       return;
     }
     put += n;
+    file.position += n;
   }
   file_result = kResultOk;
 }
@@ -214,14 +218,13 @@ bool AtEndOfFile(BlockFile& file) {
   constexpr const char kPlace[] = "AtEndOfFile";
   const HANDLE handle = HandleOf(file);
   if (handle == nullptr) RuntimeError(kResultNotOpen, kPlace);
-  LARGE_INTEGER distance = {};
-  LARGE_INTEGER position;
-  if (!SetFilePointerEx(handle, distance, &position, FILE_CURRENT)) {
-    RuntimeError(windows::ResultOfLastFailure(), kPlace);
-  }
-  const std::int64_t bytes = ByteSize(handle, kPlace);
   file_result = kResultOk;
-  return static_cast<std::int64_t>(position.QuadPart) == bytes;
+  // Files of the run only grow while it reads them: the system is asked for
+  // the size only once the position has reached the size last seen. The
+  // position is the layer's own count of the bytes moved.
+  if (file.position < file.size_seen) return false;
+  file.size_seen = ByteSize(handle, kPlace);
+  return file.position == file.size_seen;
 }
 
 void Close(BlockFile& file) {

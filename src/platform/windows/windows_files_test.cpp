@@ -66,6 +66,35 @@ TEST_F(WindowsFilesTest, RecordsGoOutAndComeBackWhole) {
   EXPECT_EQ(TakeFileResult(), kResultNotOpen);
 }
 
+// The end test asks the system only once the position reaches the size it
+// saw last; records appended meanwhile, or after the end was reached, are
+// still read.
+TEST_F(WindowsFilesTest, EndTestSeesRecordsAppendedWhileReading) {
+  WriteFile("USERLOG.BBS", "aaaabbbb");
+  BlockFile file;
+  OpenExisting(file, "USERLOG.BBS", 4);
+  ASSERT_EQ(TakeFileResult(), kResultOk);
+  char buffer[5] = {};
+  EXPECT_FALSE(AtEndOfFile(file));
+  ReadRecords(file, buffer, 1);
+  std::ofstream("USERLOG.BBS", std::ios::binary | std::ios::app) << "cccc";
+  EXPECT_FALSE(AtEndOfFile(file));
+  ReadRecords(file, buffer, 1);
+  EXPECT_EQ(std::string(buffer), "bbbb");
+  EXPECT_FALSE(AtEndOfFile(file));  // at the size first seen, short of the new one
+  ReadRecords(file, buffer, 1);
+  EXPECT_EQ(TakeFileResult(), kResultOk);
+  EXPECT_EQ(std::string(buffer), "cccc");
+  EXPECT_TRUE(AtEndOfFile(file));
+
+  std::ofstream("USERLOG.BBS", std::ios::binary | std::ios::app) << "dddd";
+  EXPECT_FALSE(AtEndOfFile(file));
+  ReadRecords(file, buffer, 1);
+  EXPECT_EQ(std::string(buffer), "dddd");
+  EXPECT_TRUE(AtEndOfFile(file));
+  Close(file);
+}
+
 TEST_F(WindowsFilesTest, AShortReadKeepsTheBytesThatArrived) {
   WriteFile("USERLOG.BBS", std::string(512, 'a') + "tail");
   BlockFile file;

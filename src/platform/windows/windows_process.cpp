@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/decimal.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_internal.h"
 
@@ -114,15 +115,12 @@ void RuntimeError(std::uint8_t code, const char* place) {
   EndConsole();
   char report[kMaxReportLength + 1];
   std::size_t length = 0;
-  char digits[4];
-  int n = 0;
-  std::uint8_t value = code;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value = static_cast<std::uint8_t>(value / 10);
-  } while (value > 0);
+  char digits[kMaxDecimalLength + 1];
+  char* const end = digits + kMaxDecimalLength;
+  *end = '\0';
+  const std::size_t digit_count = FormatDecimal(code, end);
   AppendText(report, length, "Runtime error ");
-  while (n > 0 && length < kMaxReportLength) report[length++] = digits[--n];
+  AppendText(report, length, end - digit_count);
   AppendText(report, length, " at ");
   AppendText(report, length, place);
   AppendText(report, length, ".\n");
