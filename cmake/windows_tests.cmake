@@ -17,11 +17,9 @@ set(TALLYVANE_WINDOWS_SOURCE_DIR "Z:${CMAKE_SOURCE_DIR}" CACHE STRING
 set(TALLYVANE_WINDOWS_BINARY_DIR "Z:${CMAKE_BINARY_DIR}" CACHE STRING
   "The build folder as the Windows test binary names it")
 
-# The portable tests, and the Windows layer's own; not the POSIX layer's.
-file(GLOB TALLYVANE_UNIT_TESTS CONFIGURE_DEPENDS
-  src/conversion/*_test.cpp src/status/*_test.cpp src/textui/*_test.cpp
-  src/platform/*_test.cpp src/platform/windows/*_test.cpp)
-add_executable(unit_tests ${TALLYVANE_UNIT_TESTS} src/platform/windows/windows_test_main.cpp)
+# The portable tests and the Windows layer's own, as CMakeLists.txt lists
+# them (with the Windows tests' main); not the POSIX layer's.
+add_executable(unit_tests ${TALLYVANE_UNIT_TESTS} tests/support/allocation_counter.cpp)
 target_include_directories(unit_tests PRIVATE tests/support)
 target_link_libraries(unit_tests PRIVATE tallyvane_core gtest)
 target_compile_definitions(unit_tests PRIVATE

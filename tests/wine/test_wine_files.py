@@ -17,6 +17,7 @@ import unittest
 
 import tallyvane_testing as tt
 from expected_output import expected_output
+from tallyvane_testing import EARLIER_OUTPUT
 
 # The e2e cases that do not need a keyboard, a locale or POSIX resource
 # limits: which files are found, refused and replaced; the framing of the
@@ -31,9 +32,6 @@ from test_files import FileNamesInAnyCase, MissingFiles, OrderOfChecks, ReadOnly
 from test_framing import GoldenPair, LargeLog, RecordCounts, ShortLastRecord, TemplateChecks  # noqa: F401
 from test_picture import *  # noqa: F401,F403
 from test_write_failures import OutputOnAFullDevice  # noqa: F401
-
-EARLIER_OUTPUT = b"an earlier export, left by the last run\x1a"
-
 
 def run_both(files, **options):
     """The same run through the Windows program and the Linux one."""

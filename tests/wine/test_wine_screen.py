@@ -20,7 +20,7 @@ import time
 import unittest
 
 import scenarios
-import terminal_harness as th
+import tallyvane_testing as tt
 import test_small_window as small_window
 import test_status_pictures as pictures
 # The last pictures as tmux shows them, as they are: tmux reads the colours
@@ -45,7 +45,7 @@ def _reap_and_wait_for_the_settings(reap):
     return reap_then_wait
 
 
-th.TerminalSession._reap = _reap_and_wait_for_the_settings(th.TerminalSession._reap)
+tt.TerminalSession._reap = _reap_and_wait_for_the_settings(tt.TerminalSession._reap)
 
 # Wine's console takes keys typed ahead of the run from the terminal only
 # about 0.1 s after the program starts, when a short run is over: those
@@ -92,7 +92,7 @@ class TheBreakOnTheConsole(unittest.TestCase):
     LAYOUT_ROWS = 11  # the title box and the top of the " Progress " box
 
     def test_sigint_restores_the_console_and_ends_with_255(self):
-        session = scenarios.start_long_run(self, th.SCREEN_COLUMNS, th.SCREEN_ROWS)
+        session = scenarios.start_long_run(self, tt.SCREEN_COLUMNS, tt.SCREEN_ROWS)
         if not session.stop():
             self.skipTest("the run ended before it could be stopped")
         self.assertTrue(session.screen.cursor.hidden, "cursor shown while the run draws")
@@ -100,11 +100,11 @@ class TheBreakOnTheConsole(unittest.TestCase):
         session.resume()
         result = session.finish()
         read_defaults_as_pc_colours(result.screen)
-        self.assertEqual(result.exit_code, 255)
+        self.assertEqual(result.returncode, 255)
         self.assertEqual(result.termios_after, result.termios_before)
-        self.assertEqual(th.terminal_state_problems(result.screen), [])
-        problems = th.picture_differences(result.screen,
-                                          th.load_picture(scenarios.LONG_RUN_FIXTURE),
+        self.assertEqual(tt.terminal_state_problems(result.screen), [])
+        problems = tt.picture_differences(result.screen,
+                                          tt.load_picture(scenarios.LONG_RUN_FIXTURE),
                                           rows=self.LAYOUT_ROWS)
         self.assertEqual(problems, [], "\n" + "\n".join(problems))
 
@@ -126,12 +126,12 @@ class TypedAheadKeys(unittest.TestCase):
     ]
 
     def run_typed(self, keys):
-        workdir = th.WorkDir()
+        workdir = tt.WorkDir()
         self.addCleanup(workdir.cleanup)
-        workdir.write(th.TEMPLATE_NAME, th.shipped_template())
-        log = th.user_log(self.RECORDS)
-        workdir.write(th.INPUT_NAME, log)
-        result = th.run_in_terminal(th.program_path(), workdir.path, typed=keys)
+        workdir.write(tt.TEMPLATE_NAME, tt.template_bytes())
+        log = tt.random_log(self.RECORDS)
+        workdir.write(tt.INPUT_NAME, log)
+        result = tt.run_in_terminal(workdir.path, typed=keys)
         read_defaults_as_pc_colours(result.screen)
         with open(workdir.file("USERLOG.DBF"), "rb") as f:
             return result, f.read()
@@ -140,25 +140,25 @@ class TypedAheadKeys(unittest.TestCase):
         for label, keys, code in self.CASES:
             with self.subTest(label):
                 result, output = self.run_typed(keys)
-                self.assertEqual(result.exit_code, code)
+                self.assertEqual(result.returncode, code)
                 screen = result.screen
                 if code == 0:
-                    picture = th.load_picture(scenarios.LONG_RUN_FIXTURE)
+                    picture = tt.load_picture(scenarios.LONG_RUN_FIXTURE)
                     written = self.RECORDS
                 else:
                     counter = "".join(screen.cell(x, 16).data for x in range(43, 51)).strip()
                     written = int(counter or "0")
                     self.assertLess(written, self.RECORDS)
                     picture = aborted_picture(self.RECORDS, written)
-                problems = (th.picture_differences(screen, picture)
-                            + th.cleared_cell_differences(screen, picture))
+                problems = (tt.picture_differences(screen, picture)
+                            + tt.cleared_cell_differences(screen, picture))
                 self.assertEqual(problems, [], "\n" + "\n".join(problems))
-                self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1), (1, th.CURSOR_ROW))
-                self.assertEqual(th.terminal_state_problems(screen), [])
+                self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1), (1, tt.CURSOR_ROW))
+                self.assertEqual(tt.terminal_state_problems(screen), [])
                 self.assertEqual(result.termios_after, result.termios_before)
                 # The records the counter shows, and after a stop no end byte.
                 end = 1 if code == 0 else 0
-                self.assertEqual(len(output), th.TEMPLATE_SUMMED_BYTES + 838 * written + end)
+                self.assertEqual(len(output), tt.HEADER_SIZE + 838 * written + end)
 
 
 class KeysTypedDuringTheRun(unittest.TestCase):
@@ -167,42 +167,42 @@ class KeysTypedDuringTheRun(unittest.TestCase):
     SIGINT to Wine, which the program gets as a Ctrl-C event: the break."""
 
     def type_during_a_long_run(self, key):
-        session = scenarios.start_long_run(self, th.SCREEN_COLUMNS, th.SCREEN_ROWS)
+        session = scenarios.start_long_run(self, tt.SCREEN_COLUMNS, tt.SCREEN_ROWS)
         os.write(session.master, key)
         result = session.finish()
         read_defaults_as_pc_colours(result.screen)
         self.assertEqual(result.termios_after, result.termios_before)
-        self.assertEqual(th.terminal_state_problems(result.screen), [])
+        self.assertEqual(tt.terminal_state_problems(result.screen), [])
         return result
 
     def test_esc_stops_the_run_where_it_is(self):
         result = self.type_during_a_long_run(b"\x1b")
-        self.assertEqual(result.exit_code, 9)
+        self.assertEqual(result.returncode, 9)
         screen = result.screen
         counter = "".join(screen.cell(x, 16).data for x in range(43, 51)).strip()
         written = int(counter or "0")
         self.assertLess(written, scenarios.LONG_RUN_RECORDS)
         picture = aborted_picture(scenarios.LONG_RUN_RECORDS, written)
-        problems = th.picture_differences(screen, picture)
+        problems = tt.picture_differences(screen, picture)
         self.assertEqual(problems, [], "\n" + "\n".join(problems))
-        self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1), (1, th.CURSOR_ROW))
+        self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1), (1, tt.CURSOR_ROW))
 
     def test_ctrl_c_is_the_break_under_wine(self):
         result = self.type_during_a_long_run(b"\x03")
-        self.assertEqual(result.exit_code, 255)
+        self.assertEqual(result.returncode, 255)
 
 
 def aborted_picture(users, written):
     """The abort fixture with the user count and the record counter of a run
     of `users` records stopped after `written`."""
-    picture = th.load_picture("abort_after_one_record")
+    picture = tt.load_picture("abort_after_one_record")
     text, colours = list(picture.text), list(picture.colours)
     line = "There are %d users in the TBBS userlog file" % users
     text[11] = text[11][:12] + line.ljust(58) + text[11][70:]
     colours[11] = colours[11][:12] + "W" * len(line) + "." * (58 - len(line)) + colours[11][70:]
     counter = str(written) if written else ""
     text[15] = text[15][:42] + counter.ljust(8) + text[15][50:]
-    return th.Picture(text, colours)
+    return tt.Picture(text, colours)
 
 
 if __name__ == "__main__":

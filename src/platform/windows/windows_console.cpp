@@ -1,16 +1,16 @@
-// The screen presenter, the console's colours and cursor, and the video
-// hardware table: the toolkit stores into the page, and this file shows the
-// page in the console window that stdout is, if it is one. Cells go to the
-// console as cells (character and PC attribute), never as escape sequences.
+// The screen presenter: the toolkit stores into the emulated PC page
+// (pc_video.cpp), and this file shows the page in the console window that
+// stdout is, if it is one. Cells go to the console as cells (character and
+// PC attribute), never as escape sequences.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/pc_video.h"
 #include "platform/platform.h"
 #include "platform/screen_renderer.h"
-#include "platform/test_seams.h"
 #include "platform/windows/windows_internal.h"
 
 namespace platform {
@@ -19,35 +19,17 @@ namespace {
 constexpr int kFramesPerSecond = 30;  // at most
 constexpr int kRowBytes = kScreenColumns * kBytesPerCell;
 
-// Video BIOS services and the answers of a VGA in mode 3.
-constexpr std::uint8_t kBiosSetCursorPosition = 0x02;
-constexpr std::uint8_t kColourTextMode = 3;
-constexpr std::uint8_t kTextColumns = 80;
-constexpr std::uint16_t kEgaInformation = 0x0003;  // colour, 256 KiB
-constexpr std::uint16_t kEgaSwitches = 0x0009;
-constexpr std::uint8_t kStatusRetraceAndDisabled = 0x09;  // bits 0 and 3: never wait
-constexpr std::uint8_t kCursorDisabledBit = 0x20;
-constexpr std::uint8_t kCursorLineMask = 0x1F;
-
-constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kLightGrey = 7;
-constexpr int kBackgroundShift = 4;
-
-std::uint8_t page[kScreenPageBytes];
 DrawnScreen drawn;
-CursorState cursor;
 ScreenView view;
 bool started = false;
 bool live = false;
 HANDLE output = INVALID_HANDLE_VALUE;
 COORD window_origin = {0, 0};  // the buffer cell at the window's top left
 CONSOLE_CURSOR_INFO saved_cursor = {25, TRUE};
-WORD saved_attributes = kLightGrey;
+WORD saved_attributes = kLightGrey;  // the console's colours as found
 std::int64_t last_frame_time = 0;
 std::int64_t frame_interval = 0;
 bool drew_a_frame = false;
-std::uint8_t text_color = kLightGrey;
-std::uint8_t text_background = 0;
 
 // A frame and the break handler's restore never interleave.
 SRWLOCK console_lock = SRWLOCK_INIT;
@@ -107,8 +89,8 @@ void WriteRows(int first, int last, int visible_columns) {
     for (int c = 0; c < visible_columns; ++c) {
       const int offset = r * kRowBytes + c * kBytesPerCell;
       CHAR_INFO& cell = cells[r * kScreenColumns + c];
-      cell.Char.UnicodeChar = glyphs[page[offset]];
-      cell.Attributes = page[offset + 1];
+      cell.Char.UnicodeChar = glyphs[ScreenPage[offset]];
+      cell.Attributes = ScreenPage[offset + 1];
     }
   }
   const COORD size = {kScreenColumns, kScreenRows};
@@ -122,6 +104,7 @@ void WriteRows(int first, int last, int visible_columns) {
 }
 
 void ShowCursor() {
+  const CursorState& cursor = ScreenCursor;
   const int window_row = cursor.row - view.first_row;
   if (window_row >= 1 && window_row <= view.rows && cursor.column <= view.columns) {
     const COORD at = {static_cast<SHORT>(window_origin.X + cursor.column - 1),
@@ -150,18 +133,18 @@ void DrawFrame() {
   int last = -1;
   for (int r = view.first_row; r < view.first_row + visible_rows; ++r) {
     const int offset = r * kRowBytes;
-    if (!drawn.valid ||
-        std::memcmp(page + offset, drawn.cells + offset, visible_columns * kBytesPerCell) != 0) {
+    if (!drawn.valid || std::memcmp(ScreenPage + offset, drawn.cells + offset,
+                                    visible_columns * kBytesPerCell) != 0) {
       if (first < 0) first = r;
       last = r;
     }
   }
-  if (first < 0 && cursor == drawn.cursor) return;
+  if (first < 0 && ScreenCursor == drawn.cursor) return;
   if (!drawn.valid) ClearWindow();
   if (first >= 0 && visible_columns > 0) WriteRows(first, last, visible_columns);
   ShowCursor();
-  std::memcpy(drawn.cells, page, kScreenPageBytes);
-  drawn.cursor = cursor;
+  std::memcpy(drawn.cells, ScreenPage, kScreenPageBytes);
+  drawn.cursor = ScreenCursor;
   drawn.view = view;
   drawn.valid = true;
   last_frame_time = Now();
@@ -175,55 +158,6 @@ void Present(bool now) {
   if (!ending) DrawFrame();
   ReleaseSRWLockExclusive(&console_lock);
 }
-
-void SetCursorShape(std::uint8_t start_line, std::uint8_t end_line) {
-  const std::uint8_t start = start_line & kCursorLineMask;
-  // Shown with the next frame, as the position is.
-  cursor.visible = (start_line & kCursorDisabledBit) == 0 && start <= end_line;
-}
-
-void VideoBios(Registers& r) {
-  switch (r.ah()) {
-    case kBiosReadMode:
-      r.set_al(kColourTextMode);
-      r.set_ah(kTextColumns);
-      r.set_bh(0);
-      break;
-    case kBiosSetCursorShape:
-      SetCursorShape(r.ch(), r.cl());
-      break;
-    case kBiosSetCursorPosition:
-      GotoXY(static_cast<std::uint8_t>((r.dx & 0xFF) + 1),
-             static_cast<std::uint8_t>((r.dx >> 8) + 1));
-      break;
-    case kBiosDisplayCombination:
-      if (r.al() == 0) r.set_al(kBiosDisplayCombination);
-      break;
-    case kBiosAlternateSelect:
-      if (r.bl() == kAlternateVgaQuestion) {
-        r.set_al(kBiosAlternateSelect);
-      } else if (r.bl() == kAlternateEgaInformation) {
-        r.bx = kEgaInformation;
-        r.cx = kEgaSwitches;
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-std::uint8_t ReadStatusPort() { return kStatusRetraceAndDisabled; }
-void NoInterruptControl() {}
-std::uint16_t NoMouseVector() { return 0; }
-void NoMouseDriver(Registers&) {}
-// Both text segments show the same page: there is one screen.
-std::uint8_t* ScreenPage(std::uint16_t) { return page; }
-void ScreenStored() { Present(false); }
-
-constexpr VideoHardware kPlatformVideo = {VideoBios,          ReadStatusPort, NoInterruptControl,
-                                          NoInterruptControl, NoMouseVector,  NoMouseDriver,
-                                          ScreenPage,         ScreenStored};
-VideoHardware video = kPlatformVideo;
 
 void RestoreLocked() {
   if (!started || !live) return;
@@ -248,9 +182,8 @@ void WriteAll(unsigned long standard_handle, const char* bytes, std::size_t coun
 }
 
 void StartScreen() {
-  std::memset(page, 0, sizeof(page));
+  ResetPcVideo();
   drawn = DrawnScreen();
-  cursor = CursorState();
   view = ScreenView();
   drew_a_frame = false;
   FillGlyphs();
@@ -288,7 +221,7 @@ void FinishScreen() {
   if (live) {
     AcquireSRWLockExclusive(&console_lock);
     if (!ending) {
-      view.first_row = EndOfRunFirstRow(view.rows, cursor.row);
+      view.first_row = EndOfRunFirstRow(view.rows, ScreenCursor.row);
       DrawFrame();
       RestoreLocked();
       // The cursor stays where the page has it, shown.
@@ -301,7 +234,7 @@ void FinishScreen() {
     static RenderBuffer text;
     text.size = 0;
     // In the glyphs the console shows, as UTF-8, whatever the code pages.
-    RenderPlainPicture(page, true, text);
+    RenderPlainPicture(ScreenPage, true, text);
     WriteAll(STD_OUTPUT_HANDLE, text.bytes, text.size);
   }
   started = false;
@@ -309,30 +242,9 @@ void FinishScreen() {
 
 }  // namespace windows
 
-VideoHardware& Video() { return video; }
+void PresentStoredCells() { Present(false); }
 
-void SetTextColor(std::uint8_t color) { text_color = color; }
-void SetTextBackground(std::uint8_t color) { text_background = color; }
+// Cells are drawn where they changed: a cleared page needs nothing more.
+void PresentClearedScreen() { Present(false); }
 
-void ClearScreen() {
-  const std::uint8_t attribute =
-      static_cast<std::uint8_t>((text_background << kBackgroundShift) | text_color);
-  for (int cell = 0; cell < kScreenPageBytes; cell += kBytesPerCell) {
-    page[cell] = kBlank;
-    page[cell + 1] = attribute;
-  }
-  Present(false);
-}
-
-void GotoXY(std::uint8_t column, std::uint8_t row) {
-  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
-  cursor.column = column;
-  cursor.row = row;  // shown with the next frame, as the cursor shape
-}
-
-namespace test_seams {
-
-const VideoHardware& PlatformVideo() { return kPlatformVideo; }
-
-}  // namespace test_seams
 }  // namespace platform

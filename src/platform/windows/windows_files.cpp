@@ -14,8 +14,6 @@
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kTooManyOpenFiles = 4;
-constexpr std::uint8_t kAccessDenied = 5;
 constexpr int kMaxOpenFiles = 8;  // the run holds three
 constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
 // The user log and the template are only read: a file on read-only media or
@@ -49,7 +47,7 @@ HANDLE OpenNamed(const char* name, DWORD access, DWORD disposition) {
 
 void Attach(BlockFile& file, HANDLE handle, std::uint16_t record_size, std::uint8_t result) {
   const int slot = FreeSlot();
-  if (result == kResultOk && slot < 0) result = kTooManyOpenFiles;
+  if (result == kResultOk && slot < 0) result = kResultTooManyOpenFiles;
   if (result != kResultOk) {
     CloseHandle(handle);
     file_result = result;
@@ -108,8 +106,8 @@ std::int64_t ByteSize(HANDLE handle, const char* place) {
 namespace windows {
 
 std::uint8_t WriteRefusal(unsigned long attributes) {
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kAccessDenied;
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return kAccessDenied;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kResultAccessDenied;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return kResultAccessDenied;
   return kResultOk;
 }
 

@@ -15,8 +15,6 @@
 namespace platform {
 namespace {
 
-constexpr std::uint8_t kAccessDenied = 5;
-
 // Each test runs in a fresh, empty current directory, as the program does.
 class WindowsFilesTest : public ::testing::Test {
  protected:
@@ -110,9 +108,10 @@ TEST_F(WindowsFilesTest, AShortReadKeepsTheBytesThatArrived) {
 TEST_F(WindowsFilesTest, AttributesThatRefuseWriting) {
   EXPECT_EQ(windows::WriteRefusal(FILE_ATTRIBUTE_NORMAL), kResultOk);
   EXPECT_EQ(windows::WriteRefusal(FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN), kResultOk);
-  EXPECT_EQ(windows::WriteRefusal(FILE_ATTRIBUTE_READONLY), kAccessDenied);
-  EXPECT_EQ(windows::WriteRefusal(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE), kAccessDenied);
-  EXPECT_EQ(windows::WriteRefusal(FILE_ATTRIBUTE_DIRECTORY), kAccessDenied);
+  EXPECT_EQ(windows::WriteRefusal(FILE_ATTRIBUTE_READONLY), kResultAccessDenied);
+  EXPECT_EQ(windows::WriteRefusal(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
+            kResultAccessDenied);
+  EXPECT_EQ(windows::WriteRefusal(FILE_ATTRIBUTE_DIRECTORY), kResultAccessDenied);
 }
 
 // Windows refuses these itself, but Wine lets an administrator (root)
@@ -123,11 +122,11 @@ TEST_F(WindowsFilesTest, AReadOnlyFileIsNotReplacedAndKeptWhole) {
   MakeReadOnly("USERLOG.DBF");
   BlockFile file;
   CreateOrTruncate(file, "USERLOG.DBF", 838);
-  EXPECT_EQ(TakeFileResult(), kAccessDenied);
+  EXPECT_EQ(TakeFileResult(), kResultAccessDenied);
   EXPECT_EQ(file.handle, -1);
   // Another case of the name is the same file.
   CreateOrTruncate(file, "userlog.dbf", 838);
-  EXPECT_EQ(TakeFileResult(), kAccessDenied);
+  EXPECT_EQ(TakeFileResult(), kResultAccessDenied);
   EXPECT_EQ(ReadFile("USERLOG.DBF"), earlier);
   SetFileAttributesA("USERLOG.DBF", FILE_ATTRIBUTE_NORMAL);
 }
@@ -143,7 +142,7 @@ TEST_F(WindowsFilesTest, AReadOnlyFileIsReadButNeverWritten) {
   EXPECT_EQ(TakeFileResult(), kResultOk);
   EXPECT_EQ(std::string(buffer, 512), std::string(512, 'u'));
   WriteRecords(file, buffer, 1);
-  EXPECT_EQ(TakeFileResult(), kAccessDenied);  // opened for reading only
+  EXPECT_EQ(TakeFileResult(), kResultAccessDenied);  // opened for reading only
   Close(file);
   EXPECT_EQ(ReadFile("USERLOG.BBS"), std::string(512, 'u'));
   SetFileAttributesA("USERLOG.BBS", FILE_ATTRIBUTE_NORMAL);
@@ -153,9 +152,9 @@ TEST_F(WindowsFilesTest, AFolderIsNoFile) {
   ASSERT_TRUE(CreateDirectoryA("USERLOG.DBF", nullptr));
   BlockFile file;
   CreateOrTruncate(file, "USERLOG.DBF", 838);
-  EXPECT_EQ(TakeFileResult(), kAccessDenied);
+  EXPECT_EQ(TakeFileResult(), kResultAccessDenied);
   OpenExisting(file, "USERLOG.DBF", 838);
-  EXPECT_EQ(TakeFileResult(), kAccessDenied);
+  EXPECT_EQ(TakeFileResult(), kResultAccessDenied);
   EXPECT_EQ(file.handle, -1);
 }
 
