@@ -21,8 +21,8 @@
 // the page is shown on a terminal.
 //
 // This header names no type of any host system. The POSIX implementation
-// lives in platform/posix/, chosen in CMakeLists.txt; a Windows console
-// sibling would live beside it.
+// lives in platform/posix/ and the Windows console one in platform/windows/,
+// chosen in CMakeLists.txt.
 // Nothing here throws, and nothing reports an error except through the file
 // result code or by ending the process where it says so.
 #ifndef TALLYVANE_PLATFORM_PLATFORM_H_
