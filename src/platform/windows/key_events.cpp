@@ -65,14 +65,6 @@ KeyCodes Extended(std::uint8_t scan) {
   return out;
 }
 
-// The UTF-16 value of a glyph's UTF-8 bytes (every glyph is in the BMP).
-std::uint16_t Utf16OfGlyph(const char* utf8) {
-  const auto* b = reinterpret_cast<const unsigned char*>(utf8);
-  if (b[0] < 0x80) return b[0];
-  if (b[0] < 0xE0) return static_cast<std::uint16_t>(((b[0] & 0x1F) << 6) | (b[1] & 0x3F));
-  return static_cast<std::uint16_t>(((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
-}
-
 // The PC's Alt code of the key: its own scan code, but for the digit row.
 std::uint8_t AltScanOf(const KeyEvent& event) {
   const std::uint16_t vk = event.virtual_key;
@@ -85,10 +77,17 @@ std::uint8_t AltScanOf(const KeyEvent& event) {
 
 }  // namespace
 
+std::uint16_t Cp437Utf16(std::uint8_t code) {
+  const auto* b = reinterpret_cast<const unsigned char*>(Cp437Glyph(code));
+  if (b[0] < 0x80) return b[0];
+  if (b[0] < 0xE0) return static_cast<std::uint16_t>(((b[0] & 0x1F) << 6) | (b[1] & 0x3F));
+  return static_cast<std::uint16_t>(((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
+}
+
 int Cp437CodeOf(std::uint16_t character) {
   if (character < kFirstNonAscii) return character;
   for (int code = kFirstNonAscii; code <= 0xFF; ++code) {
-    if (Utf16OfGlyph(Cp437Glyph(static_cast<std::uint8_t>(code))) == character) return code;
+    if (Cp437Utf16(static_cast<std::uint8_t>(code)) == character) return code;
   }
   return -1;
 }

@@ -42,6 +42,10 @@ KeyCodes DecodeKeyEvent(const KeyEvent& event);
 // The code page 437 code of a UTF-16 character, or -1 when it has none.
 int Cp437CodeOf(std::uint16_t character);
 
+// The UTF-16 character of the glyph the PC shows for a code (every glyph is
+// in the Basic Multilingual Plane): the inverse of Cp437CodeOf.
+std::uint16_t Cp437Utf16(std::uint8_t code);
+
 }  // namespace platform::windows
 
 #endif  // TALLYVANE_PLATFORM_WINDOWS_KEY_EVENTS_H_

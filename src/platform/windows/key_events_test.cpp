@@ -158,6 +158,10 @@ TEST(KeyEvents, Cp437CodesOfUnicodeCharacters) {
   EXPECT_EQ(Cp437CodeOf(0x00A0), 0xFF);
   EXPECT_EQ(Cp437CodeOf(0x263A), -1);  // the smiley is code 1 only on screen
   EXPECT_EQ(Cp437CodeOf(0x00C0), -1);  // A grave: not in code page 437
+  // Every code above ASCII comes back from its glyph, as the screen shows it.
+  for (int code = 0x80; code <= 0xFF; ++code) {
+    EXPECT_EQ(Cp437CodeOf(Cp437Utf16(static_cast<std::uint8_t>(code))), code) << code;
+  }
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 
 #include <cstring>
 
-#include "platform/cp437.h"
 #include "platform/pc_video.h"
 #include "platform/platform.h"
 #include "platform/screen_renderer.h"
+#include "platform/windows/key_events.h"
 #include "platform/windows/windows_internal.h"
 
 namespace platform {
@@ -40,15 +40,7 @@ WCHAR glyphs[256];
 
 void FillGlyphs() {
   for (int code = 0; code < 256; ++code) {
-    const auto* b =
-        reinterpret_cast<const unsigned char*>(Cp437Glyph(static_cast<std::uint8_t>(code)));
-    WCHAR c = b[0];
-    if (b[0] >= 0xE0) {
-      c = static_cast<WCHAR>(((b[0] & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
-    } else if (b[0] >= 0x80) {
-      c = static_cast<WCHAR>(((b[0] & 0x1F) << 6) | (b[1] & 0x3F));
-    }
-    glyphs[code] = c;
+    glyphs[code] = windows::Cp437Utf16(static_cast<std::uint8_t>(code));
   }
 }
 
