@@ -10,28 +10,29 @@ when set, is the Linux build to compare with.
 import os
 import pathlib
 import signal
-import subprocess
-import tempfile
 import time
 import unittest
 
 import tallyvane_testing as tt
-from expected_output import expected_output
 from tallyvane_testing import EARLIER_OUTPUT
 
 # The e2e cases that do not need a keyboard, a locale or POSIX resource
 # limits: which files are found, refused and replaced; the framing of the
 # table, the template's checks and the short last record; every field; the
-# plain picture; a full device; arguments that are no question. (A file-size
-# limit, RLIMIT_FSIZE, kills Wine itself with SIGXFSZ: Windows has no such
-# limit, so that case stays in the Linux suite. Windows has no locale to
-# follow: its plain picture is always UTF-8, as the console shows glyphs.)
+# plain picture; a full device; arguments that are no question; 32 runs at
+# once; closed standard streams (below). (A file-size limit, RLIMIT_FSIZE,
+# kills Wine itself with SIGXFSZ: Windows has no such limit, so that case
+# stays in the Linux suite. Windows has no locale to follow: its plain
+# picture is always UTF-8, as the console shows glyphs.)
+import test_standard_descriptors as descriptors
 from test_command_line import EveryOtherCommandLine  # noqa: F401
+from test_concurrent_runs import ConcurrentRuns  # noqa: F401
 from test_fields import *  # noqa: F401,F403
 from test_files import FileNamesInAnyCase, MissingFiles, OrderOfChecks, ReadOnlyFiles  # noqa: F401
 from test_framing import GoldenPair, LargeLog, RecordCounts, ShortLastRecord, TemplateChecks  # noqa: F401
 from test_picture import *  # noqa: F401,F403
 from test_write_failures import OutputOnAFullDevice  # noqa: F401
+
 
 def run_both(files, **options):
     """The same run through the Windows program and the Linux one."""
@@ -87,20 +88,14 @@ class SameAsTheLinuxBuild(unittest.TestCase):
                 self.assertEqual(windows.links, linux.links)
 
 
-class MissingStandardHandles(unittest.TestCase):
-    """Started with no standard input, output or error at all, the program
-    converts as ever: there is only nothing to show the picture on."""
+class ClosedStandardStreams(descriptors.ClosedStandardDescriptors):
+    """A complete conversion with standard input, output or error closed.
+    Left out: the write failure, made by a file-size limit that kills Wine
+    itself, and the look at the process's descriptors, which under Wine are
+    Wine's own, not the program's handles."""
 
-    def test_the_table_is_written_without_any_standard_handle(self):
-        def close_standard_handles():
-            for descriptor in (0, 1, 2):
-                os.close(descriptor)
-
-        log = tt.random_log(3, seed=6)
-        result = tt.run({"USERLOG.BBS": log, "UL_BLANK.DBF": tt.template_bytes()},
-                        preexec=close_standard_handles)
-        self.assertEqual(result.returncode, 0, result.describe())
-        self.assertEqual(result.files["USERLOG.DBF"], expected_output(tt.template_bytes(), log))
+    test_a_write_failure = None
+    test_no_file_of_the_run_takes_a_standard_descriptor = None
 
 
 class TheBreak(unittest.TestCase):

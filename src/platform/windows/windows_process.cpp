@@ -48,6 +48,12 @@ void AppendText(char* buffer, std::size_t& length, const char* text) {
   for (; *text != '\0' && length < kMaxReportLength; ++text) buffer[length++] = *text;
 }
 
+bool HandleIsOpen(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
+
 [[noreturn]] void EndCrashed() {
   windows::RestoreScreenState(false);
   windows::RestoreKeyboardMode();
@@ -81,6 +87,21 @@ void EndCrashesWithFixedCode() {
 }
 
 }  // namespace windows
+
+void OpenMissingStandardStreams() {
+  // A standard handle the process was started without is null, or a value
+  // that names nothing open, which a file the run opens could be handed
+  // next: it is given the null device, so that the picture and the reports
+  // written to it go nowhere and no file ever receives them.
+  constexpr DWORD kStandardHandles[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (const DWORD which : kStandardHandles) {
+    if (HandleIsOpen(GetStdHandle(which))) continue;
+    const DWORD access = which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE;
+    const HANDLE null_device = CreateFileA("NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null_device != INVALID_HANDLE_VALUE) SetStdHandle(which, null_device);
+  }
+}
 
 void StartConsole() {
   if (console_started) return;
