@@ -34,8 +34,11 @@ target_sources(make_template PRIVATE tools/binary_stdout_windows.cpp)
 # clamp test, whose 1 TiB sparse log MinGW's std::filesystem::resize_file
 # cannot make (WindowsFilesTest.SizesBeyondThirtyTwoBitsOfRecords makes one
 # through the Win32 calls and reads its size).
+# Each test ends within two minutes: a Wine that hangs fails the test
+# instead of holding CI up.
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "-*.DISABLED_*:CountUsersTest.ClampsAtTheLargestSigned32BitCount")
+  TEST_FILTER "-*.DISABLED_*:CountUsersTest.ClampsAtTheLargestSigned32BitCount"
+  PROPERTIES TIMEOUT 120)
 
 # The end-to-end and screen tests run the Windows program through the same
 # Python harness as the Linux build's, by way of a wrapper that execs Wine,
@@ -55,6 +58,6 @@ foreach(script ${TALLYVANE_WINE_SCRIPT_TESTS})
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/wine)
   # TALLYVANE_LINUX, when set, names the Linux build to compare with.
   set_tests_properties(wine.${name} PROPERTIES
-    TIMEOUT 900
+    TIMEOUT 300
     ENVIRONMENT "TALLYVANE=${CMAKE_BINARY_DIR}/wine-tallyvane;TALLYVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALLYVANE_MAKE_SAMPLE_LOG=${CMAKE_BINARY_DIR}/wine-make_sample_log;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests:${CMAKE_SOURCE_DIR}/tests/e2e:${CMAKE_SOURCE_DIR}/tests/screen;PYTHONDONTWRITEBYTECODE=1")
 endforeach()

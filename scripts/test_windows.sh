@@ -50,7 +50,9 @@ export TALLYVANE_LINUX="$linux/tallyvane"
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DTALLYVANE_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# Four at a time: with fifteen Wine processes starting at once, a run now
+# and then failed to start (exit 1, no output) or hung; four take as long.
+ctest --test-dir "$build" --output-on-failure -j 4
 
 # Linked statically: nothing but what every Windows has. A MinGW runtime
 # DLL here would make the program fail to start on a bare machine.
