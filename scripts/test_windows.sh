@@ -52,7 +52,14 @@ cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.
 cmake --build "$build" -j "$jobs"
 # Four at a time: with fifteen Wine processes starting at once, a run now
 # and then failed to start (exit 1, no output) or hung; four take as long.
-ctest --test-dir "$build" --output-on-failure -j 4
+# Even at four, about one run in three of this stage met one such Wine
+# fault: a run that exits 1 before it has written anything (the program's
+# own exit 1 always shows its message), or the terminal's colours left set
+# after a break because Wine's console ends with the program before it has
+# passed the restored colours on. A test that fails is therefore run again,
+# up to three times in all: a fault of ours fails every time and still fails
+# the stage, and --output-on-failure shows every failed try.
+ctest --test-dir "$build" --output-on-failure -j 4 --repeat until-pass:3
 
 # Linked statically: nothing but what every Windows has. A MinGW runtime
 # DLL here would make the program fail to start on a bare machine.
