@@ -1,7 +1,3 @@
 #include "conversion/command_line.h"
-#include "platform/platform.h"
 
-int main(int argc, char** argv) {
-  platform::OpenMissingStandardStreams();
-  return tallyvane::RunCommandLine(argc, argv);
-}
+int main(int argc, char** argv) { return tallyvane::RunCommandLine(argc, argv); }

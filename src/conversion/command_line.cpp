@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "conversion/run.h"
+#include "platform/platform.h"
 
 #ifndef TALLYVANE_VERSION
 #error "the build gives TALLYVANE_VERSION, the version of the project"
@@ -67,6 +68,9 @@ const char* UsageText() { return kUsage; }
 const char* VersionText() { return kVersion; }
 
 int RunCommandLine(int argc, const char* const* argv) {
+  // Before anything opens a file, so that no data file can take the place of
+  // a standard stream the program was started without.
+  platform::OpenMissingStandardStreams();
   switch (ReadCommandLine(argc, argv)) {
     case CommandLineRequest::kUsage:
       Print(kUsage);

@@ -21,8 +21,9 @@ CommandLineRequest ReadCommandLine(int argc, const char* const* argv);
 const char* UsageText();
 const char* VersionText();
 
-// Answers the question and returns the exit code 0, or runs the conversion,
-// which ends the process itself.
+// First opens any missing standard stream on the null device; then answers
+// the question and returns the exit code 0, or runs the conversion, which
+// ends the process itself.
 int RunCommandLine(int argc, const char* const* argv);
 
 }  // namespace tallyvane
