@@ -1,0 +1,55 @@
+#include "platform/end_reports.h"
+
+#include <cstring>
+
+#include "platform/decimal.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+
+constexpr char kMessagePrefix[] = "tallyvane: ";
+constexpr std::size_t kPrefixLength = sizeof(kMessagePrefix) - 1;
+constexpr std::size_t kMaxMessageLength = 255;
+
+char run_message[kPrefixLength + kMaxMessageLength + 1];
+std::size_t run_message_length = 0;  // the prefix, the message and '\n'; 0 when none
+
+void AppendText(char* buffer, std::size_t& length, const char* text) {
+  for (; *text != '\0' && length < kMaxRuntimeReportLength; ++text) buffer[length++] = *text;
+}
+
+}  // namespace
+
+void NoteRunMessage(const char* message) {
+  std::size_t length = kPrefixLength;
+  std::memcpy(run_message, kMessagePrefix, length);
+  for (std::size_t i = 0; message[i] != '\0' && i < kMaxMessageLength; ++i) {
+    run_message[length++] = message[i];
+  }
+  run_message[length++] = '\n';
+  run_message_length = length;
+}
+
+RunMessageLine TakeRunMessageLine() {
+  const RunMessageLine line{run_message, run_message_length};
+  run_message_length = 0;
+  return line;
+}
+
+std::size_t FormatRuntimeErrorReport(std::uint8_t code, const char* place,
+                                     char (&report)[kMaxRuntimeReportLength]) {
+  std::size_t length = 0;
+  char digits[kMaxDecimalLength + 1];
+  char* const end = digits + kMaxDecimalLength;
+  *end = '\0';
+  const std::size_t digit_count = FormatDecimal(code, end);
+  AppendText(report, length, "Runtime error ");
+  AppendText(report, length, end - digit_count);
+  AppendText(report, length, " at ");
+  AppendText(report, length, place);
+  AppendText(report, length, ".\n");
+  return length;
+}
+
+}  // namespace platform
