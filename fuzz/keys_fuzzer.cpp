@@ -128,7 +128,7 @@ std::vector<std::uint8_t> InReads(const std::uint8_t* data, std::size_t size, co
       TakeAll(decoder, codes);  // nothing more fits: the program takes its keys
       continue;
     }
-    std::size_t take = split.keys_to_take(decoder.queue_count, state);
+    std::size_t take = split.keys_to_take(decoder.keys.count, state);
     while (take-- > 0 && platform::KeyWaiting(decoder)) codes.push_back(platform::TakeKey(decoder));
   }
   platform::ResolveLoneEscape(decoder);

@@ -17,11 +17,7 @@ constexpr std::uint8_t kLastFinal = 0x7E;
 constexpr std::size_t kIntroducerIndex = 1;  // sequence[1] is '[' or 'O'
 constexpr std::size_t kFirstParameterIndex = 2;
 
-void Push(KeyDecoder& d, std::uint8_t code) {
-  if (d.queue_count == kKeyQueueSize) return;
-  d.queue[(d.queue_head + d.queue_count) % kKeyQueueSize] = code;
-  ++d.queue_count;
-}
+void Push(KeyDecoder& d, std::uint8_t code) { PushKey(d.keys, code); }
 
 void PushExtended(KeyDecoder& d, std::uint8_t scan) {
   Push(d, kKeyExtended);
@@ -221,17 +217,27 @@ void ResolveLoneEscape(KeyDecoder& d) {
   Push(d, kKeyEscape);
 }
 
-bool KeyWaiting(const KeyDecoder& d) { return d.queue_count > 0; }
+void PushKey(KeyQueue& queue, std::uint8_t code) {
+  if (queue.count == kKeyQueueSize) return;
+  queue.codes[(queue.head + queue.count) % kKeyQueueSize] = code;
+  ++queue.count;
+}
 
-std::uint8_t TakeKey(KeyDecoder& d) {
-  if (d.queue_count == 0) return 0;
-  const std::uint8_t code = d.queue[d.queue_head];
-  d.queue_head = (d.queue_head + 1) % kKeyQueueSize;
-  --d.queue_count;
+std::uint8_t TakeKey(KeyQueue& queue) {
+  if (queue.count == 0) return 0;
+  const std::uint8_t code = queue.codes[queue.head];
+  queue.head = (queue.head + 1) % kKeyQueueSize;
+  --queue.count;
   return code;
 }
 
-std::size_t KeyRoom(const KeyDecoder& d) { return kKeyQueueSize - d.queue_count; }
+std::size_t KeyRoom(const KeyQueue& queue) { return kKeyQueueSize - queue.count; }
+
+bool KeyWaiting(const KeyDecoder& d) { return d.keys.count > 0; }
+
+std::uint8_t TakeKey(KeyDecoder& d) { return TakeKey(d.keys); }
+
+std::size_t KeyRoom(const KeyDecoder& d) { return KeyRoom(d.keys); }
 
 std::size_t ByteRoom(const KeyDecoder& d) {
   // A byte gives at most two codes now (NUL: 0, 3; a key's final byte or an

@@ -58,14 +58,26 @@ inline constexpr std::uint8_t kScanF12 = 134;
 inline constexpr std::size_t kKeyQueueSize = 64;       // key codes decoded and not yet taken
 inline constexpr std::size_t kMaxSequenceLength = 16;  // longest escape sequence kept in full
 
+// Key codes decoded and not yet taken, oldest first, as a ring: the PC
+// keyboard's type-ahead buffer, which every host's keyboard fills.
+struct KeyQueue {
+  std::uint8_t codes[kKeyQueueSize] = {};
+  std::size_t head = 0;
+  std::size_t count = 0;
+};
+
+// Adds a code at the end; a code beyond the queue's room is lost.
+void PushKey(KeyQueue& queue, std::uint8_t code);
+// The oldest code, taken out; 0 when the queue is empty.
+std::uint8_t TakeKey(KeyQueue& queue);
+// How many more key codes the queue can hold.
+std::size_t KeyRoom(const KeyQueue& queue);
+
 struct KeyDecoder {
   // The escape sequence received so far, its ESC included; empty when none.
   std::uint8_t sequence[kMaxSequenceLength] = {};
   std::size_t sequence_length = 0;
-  // Decoded key codes, oldest first, as a ring.
-  std::uint8_t queue[kKeyQueueSize] = {};
-  std::size_t queue_head = 0;
-  std::size_t queue_count = 0;
+  KeyQueue keys;  // what the bytes decoded to
 };
 
 // Takes one byte from the terminal. Codes beyond the queue's room are lost;

@@ -25,10 +25,7 @@ HANDLE input = INVALID_HANDLE_VALUE;
 DWORD saved_mode = 0;
 volatile LONG mode_changed = 0;  // read by the break handler's thread
 
-// Decoded key codes, oldest first, as a ring.
-std::uint8_t queue[kKeyQueueSize];
-std::size_t queue_head = 0;
-std::size_t queue_count = 0;
+KeyQueue keys;  // decoded from the key events, not yet taken
 
 std::int64_t poll_interval = 0;
 std::int64_t next_poll = 0;
@@ -39,19 +36,13 @@ std::int64_t Now() {
   return counter.QuadPart;
 }
 
-std::size_t Room() { return kKeyQueueSize - queue_count; }
-
-void Push(std::uint8_t code) {
-  if (queue_count == kKeyQueueSize) return;
-  queue[(queue_head + queue_count) % kKeyQueueSize] = code;
-  ++queue_count;
-}
+std::size_t Room() { return KeyRoom(keys); }
 
 void Queue(const windows::KeyEvent& event) {
   const windows::KeyCodes codes = windows::DecodeKeyEvent(event);
   const std::uint16_t repeats = event.repeat_count == 0 ? 1 : event.repeat_count;
   for (std::uint16_t r = 0; r < repeats && codes.count <= Room(); ++r) {
-    for (std::size_t i = 0; i < codes.count; ++i) Push(codes.codes[i]);
+    for (std::size_t i = 0; i < codes.count; ++i) PushKey(keys, codes.codes[i]);
   }
 }
 
@@ -127,13 +118,13 @@ void StopKeyboard() {
 
 bool KeyPressed() {
   windows::PresentIfDue();
-  if (queue_count > 0) return true;
+  if (keys.count > 0) return true;
   if (input == INVALID_HANDLE_VALUE) return false;
   const std::int64_t now = Now();
   if (now < next_poll) return false;
   ReadWaitingEvents();
-  if (queue_count == 0) next_poll = now + poll_interval;
-  return queue_count > 0;
+  if (keys.count == 0) next_poll = now + poll_interval;
+  return keys.count > 0;
 }
 
 std::uint8_t ReadKey() {
@@ -144,10 +135,7 @@ std::uint8_t ReadKey() {
       return 0;
     }
   }
-  const std::uint8_t code = queue[queue_head];
-  queue_head = (queue_head + 1) % kKeyQueueSize;
-  --queue_count;
-  return code;
+  return TakeKey(keys);
 }
 
 namespace test_seams {
@@ -160,7 +148,7 @@ void TypeKeys(const char* bytes, std::size_t count) {
     FeedKeyByte(decoder, static_cast<std::uint8_t>(bytes[i]));
   }
   if (EscapeIsPending(decoder)) ResolveLoneEscape(decoder);
-  while (KeyWaiting(decoder)) Push(TakeKey(decoder));
+  while (KeyWaiting(decoder)) PushKey(keys, TakeKey(decoder));
 }
 
 }  // namespace test_seams
