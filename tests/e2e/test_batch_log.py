@@ -76,7 +76,8 @@ class PlainPictureCharacters(unittest.TestCase):
     def test_without_utf8_the_picture_is_ascii_look_alikes(self):
         files = complete()
         utf8 = tt.run(files)
-        for locale in ("C", "POSIX"):
+        # None: no locale variable at all.
+        for locale in ("C", "POSIX", None):
             with self.subTest(locale=locale):
                 ascii_run = tt.run(files, env={"LANG": locale, "LC_ALL": locale})
                 self.assertEqual(ascii_run.returncode, 0, ascii_run.describe())
@@ -87,8 +88,14 @@ class PlainPictureCharacters(unittest.TestCase):
                 self.assertEqual(ascii_run.stderr, utf8.stderr)
 
     def test_a_utf8_locale_keeps_the_box_characters(self):
-        result = tt.run(complete())
-        self.assertEqual(result.row(1), "┌" + "─" * 78 + "┐")
+        # The name decides, not the host's locale files: the last two name
+        # locales that no host has installed.
+        for env in ({}, {"LC_ALL": None, "LANG": "en_US.utf8"},
+                    {"LC_ALL": None, "LC_CTYPE": "UTF-8", "LANG": "C"},
+                    {"LC_ALL": "xx_YY.UTF-8"}):
+            with self.subTest(env=env):
+                result = tt.run(complete(), env=env)
+                self.assertEqual(result.row(1), "┌" + "─" * 78 + "┐", result.describe())
 
 
 if __name__ == "__main__":

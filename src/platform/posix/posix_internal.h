@@ -34,6 +34,11 @@ void PresentIfDue();
 // terminal, the final picture as plain text. Idempotent.
 void FinishScreen();
 
+// Whether the locale environment names UTF-8 as its code set: the first of
+// LC_ALL, LC_CTYPE and LANG that is set and not empty decides. Each may be
+// null.
+bool LocaleNamesUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
 // Writes all of `count` bytes to `descriptor`, through interruptions and
 // partial writes; gives up quietly when the descriptor fails.
 void WriteAll(int descriptor, const char* bytes, std::size_t count);

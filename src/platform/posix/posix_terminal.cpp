@@ -1,17 +1,17 @@
 // The screen presenter: the toolkit stores into the emulated page
 // (pc_video.cpp), and this file shows the page on the terminal that stdout
 // is, if it is one, or writes it out as plain text at the end.
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 
 #include "platform/pc_video.h"
 #include "platform/platform.h"
@@ -59,16 +59,9 @@ bool StdoutIsSmartTerminal() {
   return isatty(STDOUT_FILENO) == 1 && term != nullptr && std::strcmp(term, "dumb") != 0;
 }
 
-// The locale is asked once and put back to "C": nothing else in the system
-// may depend on the user's locale.
 bool LocaleSpeaksUtf8() {
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
-  const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr &&
-                    (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf-8") == 0 ||
-                     std::strcmp(codeset, "utf8") == 0 || std::strcmp(codeset, "UTF8") == 0);
-  std::setlocale(LC_CTYPE, "C");
-  return utf8;
+  return posix::LocaleNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"),
+                                std::getenv("LANG"));
 }
 
 void ReadWindowSize() {
@@ -119,6 +112,34 @@ void ResetPresenter() {
 }  // namespace
 
 namespace posix {
+
+// The terminal's character set comes from the locale's name alone, as
+// terminal programs commonly decide it: a program linked statically, or run
+// on a host whose locale files it cannot read, would otherwise fall back to
+// ASCII look-alikes on a terminal that shows UTF-8 perfectly well. Nothing
+// here calls setlocale, so nothing else in the system can depend on the
+// user's locale either.
+bool LocaleNamesUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  const char* name = nullptr;
+  for (const char* candidate : {lc_all, lc_ctype, lang}) {
+    if (candidate != nullptr && candidate[0] != '\0') {
+      name = candidate;
+      break;
+    }
+  }
+  if (name == nullptr) return false;
+  // language_TERRITORY.codeset@modifier, where only the code set matters;
+  // a bare code set (LC_CTYPE=UTF-8, as macOS sets it) names it too.
+  const char* codeset = std::strchr(name, '.');
+  codeset = codeset != nullptr ? codeset + 1 : name;
+  const char* end = std::strchr(codeset, '@');
+  const std::size_t length =
+      end != nullptr ? static_cast<std::size_t>(end - codeset) : std::strlen(codeset);
+  for (const char* utf8 : {"utf-8", "utf8"}) {
+    if (length == std::strlen(utf8) && strncasecmp(codeset, utf8, length) == 0) return true;
+  }
+  return false;
+}
 
 void WriteAll(int descriptor, const char* bytes, std::size_t count) {
   while (count > 0) {

@@ -153,5 +153,39 @@ TEST_F(PresenterTest, ClearScreenBlanksThePageInTheColoursAndTheTerminal) {
   EXPECT_NE(written.find("\x1b[2J"), std::string::npos);
 }
 
+TEST(LocaleTest, UnicodeFromTheFirstSetNameOfTheLocaleEnvironment) {
+  struct Case {
+    const char* lc_all;
+    const char* lc_ctype;
+    const char* lang;
+    bool utf8;
+  } const cases[] = {
+      {nullptr, nullptr, nullptr, false},  // no locale at all
+      {nullptr, nullptr, "C", false},      // LANG=C
+      {nullptr, nullptr, "POSIX", false},
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "en_US.utf8", true},        // glibc's spelling
+      {nullptr, nullptr, "de_DE.Utf-8@euro", true},  // any case, a modifier after it
+      {nullptr, "UTF-8", nullptr, true},             // a bare code set, as macOS sets it
+      {nullptr, nullptr, "en_US.ISO-8859-1", false},
+      {nullptr, nullptr, "en_US", false},  // the language's default code set is unknown
+      {nullptr, nullptr, "en_US.UTF-16", false},
+      {nullptr, nullptr, "en_US.UTF-8x", false},        // the whole code set, not a prefix
+      {nullptr, nullptr, "utf8_XX.ISO-8859-1", false},  // the code set, not the language
+      {"C", "C.UTF-8", "C.UTF-8", false},               // LC_ALL overrides the others
+      {"C.UTF-8", "C", "C", true},
+      {nullptr, "C", "C.UTF-8", false},  // LC_CTYPE overrides LANG
+      {"", "", "C.UTF-8", true},         // empty counts as not set
+      {"", "C.UTF-8", "C", true},
+      {"", "", "", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(posix::LocaleNamesUtf8(c.lc_all, c.lc_ctype, c.lang), c.utf8)
+        << "LC_ALL=" << (c.lc_all ? c.lc_all : "(unset)")
+        << " LC_CTYPE=" << (c.lc_ctype ? c.lc_ctype : "(unset)")
+        << " LANG=" << (c.lang ? c.lang : "(unset)");
+  }
+}
+
 }  // namespace
 }  // namespace platform
