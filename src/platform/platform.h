@@ -2,7 +2,9 @@
 // in the terms of a DOS PC in 80x25 text mode.
 //
 // - Block files: open, create, read and write whole records of a size fixed
-//   at opening, with one result code per operation that reading clears.
+//   at opening, with one result code per operation that reading clears,
+//   reached through one replaceable table so that tests can stand in for
+//   the file system.
 // - The console: keyboard polling and key codes, text colours, clearing the
 //   screen and placing the cursor.
 // - The video hardware: the 4,000-byte text screen page, the video BIOS
@@ -110,6 +112,31 @@ void Close(BlockFile& file);
 // (wildcards * and ?, any case), admitting every kind of entry: files,
 // directories and hidden entries. True when an entry matches.
 bool FindFirstEntry(const char* pattern);
+
+// The host's side of the block files, one entry for each operation above:
+// the functions above keep the one result code and call these. Each host
+// fills the table with its own functions before the program starts
+// (posix_files.cpp, windows_files.cpp); tests replace entries to stand in
+// for a file system (tests/support/fake_files.h). An entry that moves data
+// or opens or closes a file returns the operation's result code, 0 on
+// success; FileSizeInRecords and AtEndOfFile succeed or end the process, as
+// above, and leave the result code 0.
+//
+// A new operation is one more entry here, its function above, one function
+// in each host's table and one in the fake.
+struct FileServices {
+  std::uint8_t (*open_existing)(BlockFile& file, const char* name, std::uint16_t record_size);
+  std::uint8_t (*create_or_truncate)(BlockFile& file, const char* name, std::uint16_t record_size);
+  std::uint8_t (*read_records)(BlockFile& file, void* buffer, std::uint16_t count);
+  std::uint8_t (*write_records)(BlockFile& file, const void* buffer, std::uint16_t count);
+  std::int64_t (*file_size_in_records)(BlockFile& file);
+  bool (*at_end_of_file)(BlockFile& file);
+  std::uint8_t (*close)(BlockFile& file);
+  bool (*find_first_entry)(const char* pattern);
+};
+
+// The table in use. Its entries are never null.
+FileServices& Files();
 
 // ---------------------------------------------------------------------------
 // Console

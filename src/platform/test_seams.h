@@ -1,7 +1,8 @@
 // Hooks for tests of the platform layer and of code that draws through it:
 // the screen presenter can be started without a terminal, told what kind of
-// terminal it has, and made to hand its bytes to the test instead of stdout.
-// The program itself never calls these.
+// terminal it has, and made to hand its bytes to the test instead of stdout;
+// the host's own video and file tables stay at hand while tests replace
+// entries of the tables in use. The program itself never calls these.
 #ifndef TALLYVANE_PLATFORM_TEST_SEAMS_H_
 #define TALLYVANE_PLATFORM_TEST_SEAMS_H_
 
@@ -42,6 +43,10 @@ void TypeKeys(const char* bytes, std::size_t count);
 // The platform's own video table, whatever entries of Video() tests have
 // replaced since.
 const VideoHardware& PlatformVideo();
+
+// The host's own file table, whatever entries of Files() tests have
+// replaced since.
+const FileServices& PlatformFiles();
 
 }  // namespace platform::test_seams
 

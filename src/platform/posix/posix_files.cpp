@@ -1,5 +1,6 @@
 // DOS block files over POSIX descriptors: whole records in one transfer,
 // one result code per operation, names looked up without regard to case.
+// These fill the platform's file table.
 #define _FILE_OFFSET_BITS 64  // sizes beyond 2 GiB on 32-bit hosts too
 
 #include <dirent.h>
@@ -14,8 +15,9 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/posix/system_error.h"
+#include "platform/test_seams.h"
 
-namespace platform {
+namespace platform::posix {
 namespace {
 
 constexpr std::size_t kMaxNameLength = 255;  // one directory entry
@@ -28,8 +30,6 @@ constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
 // or measuring it fails as it would for any file that is not a plain one.
 constexpr int kReadOnlyFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr const char kCurrentDirectory[] = ".";
-
-std::uint8_t file_result = kResultOk;
 
 using NameBuffer = char[kMaxNameLength + 1];
 
@@ -57,7 +57,7 @@ const char* ResolveName(const char* name, NameBuffer& resolved) {
 int OpenRetrying(const char* path, int flags) {
   for (;;) {
     const int fd = open(path, flags, kNewFileMode);
-    if (fd >= 0 || posix::LastSystemError() != EINTR) return fd;
+    if (fd >= 0 || LastSystemError() != EINTR) return fd;
   }
 }
 
@@ -65,11 +65,11 @@ int OpenRetrying(const char* path, int flags) {
 // refuses it; reads block again as on any file.
 std::uint8_t AdmitForReading(int fd) {
   struct stat status;
-  if (fstat(fd, &status) != 0) return posix::ResultOfLastFailure();
+  if (fstat(fd, &status) != 0) return ResultOfLastFailure();
   if (S_ISDIR(status.st_mode)) return kResultAccessDenied;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    return posix::ResultOfLastFailure();
+    return ResultOfLastFailure();
   }
   return kResultOk;
 }
@@ -80,27 +80,26 @@ std::uint8_t AdmitForReading(int fd) {
 // such as /dev/full has nothing to truncate and fails on write.
 std::uint8_t AdmitForWriting(int fd) {
   struct stat status;
-  if (fstat(fd, &status) != 0) return posix::ResultOfLastFailure();
+  if (fstat(fd, &status) != 0) return ResultOfLastFailure();
   if ((status.st_mode & kWriteBits) == 0) return kResultAccessDenied;
   if (S_ISREG(status.st_mode)) {
     while (ftruncate(fd, 0) != 0) {
-      if (posix::LastSystemError() != EINTR) return posix::ResultOfLastFailure();
+      if (LastSystemError() != EINTR) return ResultOfLastFailure();
     }
   }
   return kResultOk;
 }
 
-void Attach(BlockFile& file, int fd, std::uint16_t record_size, std::uint8_t result) {
+std::uint8_t Attach(BlockFile& file, int fd, std::uint16_t record_size, std::uint8_t result) {
   if (result != kResultOk) {
     close(fd);
-    file_result = result;
-    return;
+    return result;
   }
   file.handle = fd;
   file.record_size = record_size;
   file.position = 0;
   file.size_seen = 0;
-  file_result = kResultOk;
+  return kResultOk;
 }
 
 // Reopening an open file closes it first, as DOS does.
@@ -115,59 +114,40 @@ std::size_t BlockBytes(const BlockFile& file, std::uint16_t count) {
 
 std::int64_t ByteSize(int fd, const char* place) {
   struct stat status;
-  if (fstat(fd, &status) != 0) RuntimeError(posix::ResultOfLastFailure(), place);
+  if (fstat(fd, &status) != 0) RuntimeError(ResultOfLastFailure(), place);
   return static_cast<std::int64_t>(status.st_size);
 }
 
-}  // namespace
-
-std::uint8_t TakeFileResult() {
-  const std::uint8_t result = file_result;
-  file_result = kResultOk;
-  return result;
-}
-
-void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
-  posix::IgnoreWriteSignals();
+std::uint8_t OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
+  IgnoreWriteSignals();
   Detach(file);
   NameBuffer resolved;
   const int fd = OpenRetrying(ResolveName(name, resolved), kReadOnlyFlags);
-  if (fd < 0) {
-    file_result = posix::ResultOfLastFailure();
-    return;
-  }
-  Attach(file, fd, record_size, AdmitForReading(fd));
+  if (fd < 0) return ResultOfLastFailure();
+  return Attach(file, fd, record_size, AdmitForReading(fd));
 }
 
-void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
-  posix::IgnoreWriteSignals();
+std::uint8_t CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
+  IgnoreWriteSignals();
   Detach(file);
   NameBuffer resolved;
   const char* path = ResolveName(name, resolved);
   // Never O_TRUNC: a file that refuses writing must be refused before a
   // single byte of it is lost.
   int fd = OpenRetrying(path, kOpenFlags);
-  if (fd < 0 && posix::LastSystemError() == ENOENT) {
+  if (fd < 0 && LastSystemError() == ENOENT) {
     fd = OpenRetrying(path, kOpenFlags | O_CREAT | O_EXCL);
-    if (fd >= 0) {
-      Attach(file, fd, record_size, kResultOk);  // new, and ours: nothing to check
-      return;
-    }
+    // New, and ours: nothing to check.
+    if (fd >= 0) return Attach(file, fd, record_size, kResultOk);
     // A dangling symbolic link, or a file that appeared meanwhile.
-    if (posix::LastSystemError() == EEXIST) fd = OpenRetrying(path, kOpenFlags | O_CREAT);
+    if (LastSystemError() == EEXIST) fd = OpenRetrying(path, kOpenFlags | O_CREAT);
   }
-  if (fd < 0) {
-    file_result = posix::ResultOfLastFailure();
-    return;
-  }
-  Attach(file, fd, record_size, AdmitForWriting(fd));
+  if (fd < 0) return ResultOfLastFailure();
+  return Attach(file, fd, record_size, AdmitForWriting(fd));
 }
 
-void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
-  if (file.handle < 0) {
-    file_result = kResultNotOpen;
-    return;
-  }
+std::uint8_t ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
+  if (file.handle < 0) return kResultNotOpen;
   const std::size_t wanted = BlockBytes(file, count);
   std::size_t got = 0;
   while (got < wanted) {
@@ -177,19 +157,15 @@ void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
       file.position += n;
     } else if (n == 0) {
       break;
-    } else if (posix::LastSystemError() != EINTR) {
-      file_result = posix::ResultOfLastFailure();
-      return;
+    } else if (LastSystemError() != EINTR) {
+      return ResultOfLastFailure();
     }
   }
-  file_result = got < wanted ? kResultShortRead : kResultOk;
+  return got < wanted ? kResultShortRead : kResultOk;
 }
 
-void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
-  if (file.handle < 0) {
-    file_result = kResultNotOpen;
-    return;
-  }
+std::uint8_t WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
+  if (file.handle < 0) return kResultNotOpen;
   const std::size_t wanted = BlockBytes(file, count);
   std::size_t put = 0;
   while (put < wanted) {
@@ -198,28 +174,24 @@ void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
       put += static_cast<std::size_t>(n);
       file.position += n;
     } else if (n == 0) {
-      file_result = kResultShortWrite;
-      return;
-    } else if (posix::LastSystemError() != EINTR) {
-      file_result = posix::ResultOfLastFailure();
-      return;
+      return kResultShortWrite;
+    } else if (LastSystemError() != EINTR) {
+      return ResultOfLastFailure();
     }
   }
-  file_result = kResultOk;
+  return kResultOk;
 }
 
 std::int64_t FileSizeInRecords(BlockFile& file) {
   constexpr const char kPlace[] = "FileSizeInRecords";
   if (file.handle < 0) RuntimeError(kResultNotOpen, kPlace);
   const std::int64_t bytes = ByteSize(file.handle, kPlace);
-  file_result = kResultOk;
   return file.record_size == 0 ? bytes : bytes / file.record_size;
 }
 
 bool AtEndOfFile(BlockFile& file) {
   constexpr const char kPlace[] = "AtEndOfFile";
   if (file.handle < 0) RuntimeError(kResultNotOpen, kPlace);
-  file_result = kResultOk;
   // Files of the run only grow while it reads them, so a position short of
   // the size last seen is short of the size now, and the system is asked
   // only when the position has reached it: once at the end of a log, and
@@ -230,15 +202,12 @@ bool AtEndOfFile(BlockFile& file) {
   return file.position == file.size_seen;
 }
 
-void Close(BlockFile& file) {
-  if (file.handle < 0) {
-    file_result = kResultNotOpen;
-    return;
-  }
+std::uint8_t Close(BlockFile& file) {
+  if (file.handle < 0) return kResultNotOpen;
   // No retry on EINTR: the descriptor is gone whatever close() answers.
-  const bool failed = close(file.handle) != 0 && posix::LastSystemError() != EINTR;
-  file_result = failed ? posix::ResultOfLastFailure() : kResultOk;
+  const bool failed = close(file.handle) != 0 && LastSystemError() != EINTR;
   file.handle = -1;
+  return failed ? ResultOfLastFailure() : kResultOk;
 }
 
 bool FindFirstEntry(const char* pattern) {
@@ -267,4 +236,28 @@ bool FindFirstEntry(const char* pattern) {
   return found;
 }
 
+constexpr FileServices kPlatformFiles = {
+    .open_existing = OpenExisting,
+    .create_or_truncate = CreateOrTruncate,
+    .read_records = ReadRecords,
+    .write_records = WriteRecords,
+    .file_size_in_records = FileSizeInRecords,
+    .at_end_of_file = AtEndOfFile,
+    .close = Close,
+    .find_first_entry = FindFirstEntry,
+};
+FileServices files = kPlatformFiles;
+
+}  // namespace
+}  // namespace platform::posix
+
+namespace platform {
+
+FileServices& Files() { return posix::files; }
+
+namespace test_seams {
+
+const FileServices& PlatformFiles() { return posix::kPlatformFiles; }
+
+}  // namespace test_seams
 }  // namespace platform

@@ -1,6 +1,7 @@
 // DOS block files over Win32 file handles: whole records in one transfer,
 // one result code per operation. Windows looks names up without regard to
 // case itself, and prefers an exact match where a folder holds several.
+// These fill the platform's file table.
 #define WIN32_LEAN_AND_MEAN
 #include "platform/windows/windows_files.h"
 
@@ -9,9 +10,10 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "platform/windows/system_error.h"
 
-namespace platform {
+namespace platform::windows {
 namespace {
 
 constexpr int kMaxOpenFiles = 8;  // the run holds three
@@ -22,8 +24,6 @@ constexpr DWORD kReadOnly = GENERIC_READ;
 // Others may read, write, rename and delete the files meanwhile, as under
 // DOS without SHARE and as on POSIX systems.
 constexpr DWORD kShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-std::uint8_t file_result = kResultOk;
 
 // BlockFile::handle is an index into this table.
 HANDLE open_handles[kMaxOpenFiles] = {};
@@ -45,20 +45,20 @@ HANDLE OpenNamed(const char* name, DWORD access, DWORD disposition) {
                      nullptr);
 }
 
-void Attach(BlockFile& file, HANDLE handle, std::uint16_t record_size, std::uint8_t result) {
+std::uint8_t Attach(BlockFile& file, HANDLE handle, std::uint16_t record_size,
+                    std::uint8_t result) {
   const int slot = FreeSlot();
   if (result == kResultOk && slot < 0) result = kResultTooManyOpenFiles;
   if (result != kResultOk) {
     CloseHandle(handle);
-    file_result = result;
-    return;
+    return result;
   }
   open_handles[slot] = handle;
   file.handle = slot;
   file.record_size = record_size;
   file.position = 0;
   file.size_seen = 0;
-  file_result = kResultOk;
+  return kResultOk;
 }
 
 // Reopening an open file closes it first, as DOS does.
@@ -77,15 +77,15 @@ void Detach(BlockFile& file) {
 std::uint8_t AdmitForWriting(HANDLE handle) {
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileInformationByHandle(handle, &information)) {
-    const std::uint8_t refusal = windows::WriteRefusal(information.dwFileAttributes);
+    const std::uint8_t refusal = WriteRefusal(information.dwFileAttributes);
     if (refusal != kResultOk) return refusal;
   } else if (GetFileType(handle) == FILE_TYPE_DISK) {
-    return windows::ResultOfLastFailure();
+    return ResultOfLastFailure();
   }
   if (GetFileType(handle) == FILE_TYPE_DISK) {
     LARGE_INTEGER start = {};
     if (!SetFilePointerEx(handle, start, nullptr, FILE_BEGIN) || !SetEndOfFile(handle)) {
-      return windows::ResultOfLastFailure();
+      return ResultOfLastFailure();
     }
   }
   return kResultOk;
@@ -97,91 +97,58 @@ std::size_t BlockBytes(const BlockFile& file, std::uint16_t count) {
 
 std::int64_t ByteSize(HANDLE handle, const char* place) {
   LARGE_INTEGER size;
-  if (!GetFileSizeEx(handle, &size)) RuntimeError(windows::ResultOfLastFailure(), place);
+  if (!GetFileSizeEx(handle, &size)) RuntimeError(ResultOfLastFailure(), place);
   return static_cast<std::int64_t>(size.QuadPart);
 }
 
-}  // namespace
-
-namespace windows {
-
-std::uint8_t WriteRefusal(unsigned long attributes) {
-  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kResultAccessDenied;
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return kResultAccessDenied;
-  return kResultOk;
-}
-
-}  // namespace windows
-
-std::uint8_t TakeFileResult() {
-  const std::uint8_t result = file_result;
-  file_result = kResultOk;
-  return result;
-}
-
-void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
+std::uint8_t OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
   Detach(file);
   // A folder cannot be opened as a file (5), as under DOS.
   const HANDLE handle = OpenNamed(name, kReadOnly, OPEN_EXISTING);
-  if (handle == INVALID_HANDLE_VALUE) {
-    file_result = windows::ResultOfLastFailure();
-    return;
-  }
-  Attach(file, handle, record_size, kResultOk);
+  if (handle == INVALID_HANDLE_VALUE) return ResultOfLastFailure();
+  return Attach(file, handle, record_size, kResultOk);
 }
 
-void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
+std::uint8_t CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
   Detach(file);
   // Never CREATE_ALWAYS or TRUNCATE_EXISTING: a file that refuses writing
   // must be refused before a single byte of it is lost.
   HANDLE handle = OpenNamed(name, kReadWrite, OPEN_EXISTING);
-  if (handle == INVALID_HANDLE_VALUE && windows::LastSystemError() == ERROR_FILE_NOT_FOUND) {
+  if (handle == INVALID_HANDLE_VALUE && LastSystemError() == ERROR_FILE_NOT_FOUND) {
     handle = OpenNamed(name, kReadWrite, CREATE_NEW);
-    if (handle != INVALID_HANDLE_VALUE) {
-      Attach(file, handle, record_size, kResultOk);  // new, and ours: nothing to check
-      return;
-    }
+    // New, and ours: nothing to check.
+    if (handle != INVALID_HANDLE_VALUE) return Attach(file, handle, record_size, kResultOk);
     // A file of that name appeared meanwhile.
-    if (windows::LastSystemError() == ERROR_FILE_EXISTS) {
+    if (LastSystemError() == ERROR_FILE_EXISTS) {
       handle = OpenNamed(name, kReadWrite, OPEN_EXISTING);
     }
   }
-  if (handle == INVALID_HANDLE_VALUE) {
-    file_result = windows::ResultOfLastFailure();
-    return;
-  }
-  Attach(file, handle, record_size, AdmitForWriting(handle));
+  if (handle == INVALID_HANDLE_VALUE) return ResultOfLastFailure();
+  return Attach(file, handle, record_size, AdmitForWriting(handle));
 }
 
-void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
+std::uint8_t ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
   const HANDLE handle = HandleOf(file);
-  if (handle == nullptr) {
-    file_result = kResultNotOpen;
-    return;
-  }
+  if (handle == nullptr) return kResultNotOpen;
   const std::size_t wanted = BlockBytes(file, count);
   std::size_t got = 0;
   while (got < wanted) {
     DWORD n = 0;
     if (!ReadFile(handle, static_cast<char*>(buffer) + got, static_cast<DWORD>(wanted - got), &n,
                   nullptr)) {
-      if (windows::LastSystemError() == ERROR_HANDLE_EOF) break;
-      file_result = windows::ResultOfLastFailure();
-      return;
+      if (LastSystemError() == ERROR_HANDLE_EOF) break;
+      return ResultOfLastFailure();
     }
     if (n == 0) break;
     got += n;
     file.position += n;
   }
-  file_result = got < wanted ? kResultShortRead : kResultOk;
+  return got < wanted ? kResultShortRead : kResultOk;
 }
 
-void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
+std::uint8_t WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
   const HANDLE handle = HandleOf(file);
-  if (handle == nullptr) {
-    file_result = kResultNotOpen;
-    return;
-  }
+  if (handle == nullptr) return kResultNotOpen;
   const std::size_t wanted = BlockBytes(file, count);
   std::size_t put = 0;
   // A write that runs out of room can report success with fewer bytes; the
@@ -190,17 +157,13 @@ void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
     DWORD n = 0;
     if (!WriteFile(handle, static_cast<const char*>(buffer) + put, static_cast<DWORD>(wanted - put),
                    &n, nullptr)) {
-      file_result = windows::ResultOfLastFailure();
-      return;
+      return ResultOfLastFailure();
     }
-    if (n == 0) {
-      file_result = kResultShortWrite;
-      return;
-    }
+    if (n == 0) return kResultShortWrite;
     put += n;
     file.position += n;
   }
-  file_result = kResultOk;
+  return kResultOk;
 }
 
 std::int64_t FileSizeInRecords(BlockFile& file) {
@@ -208,7 +171,6 @@ std::int64_t FileSizeInRecords(BlockFile& file) {
   const HANDLE handle = HandleOf(file);
   if (handle == nullptr) RuntimeError(kResultNotOpen, kPlace);
   const std::int64_t bytes = ByteSize(handle, kPlace);
-  file_result = kResultOk;
   return file.record_size == 0 ? bytes : bytes / file.record_size;
 }
 
@@ -216,7 +178,6 @@ bool AtEndOfFile(BlockFile& file) {
   constexpr const char kPlace[] = "AtEndOfFile";
   const HANDLE handle = HandleOf(file);
   if (handle == nullptr) RuntimeError(kResultNotOpen, kPlace);
-  file_result = kResultOk;
   // Files of the run only grow while it reads them: the system is asked for
   // the size only once the position has reached the size last seen. The
   // position is the layer's own count of the bytes moved.
@@ -225,15 +186,12 @@ bool AtEndOfFile(BlockFile& file) {
   return file.position == file.size_seen;
 }
 
-void Close(BlockFile& file) {
+std::uint8_t Close(BlockFile& file) {
   const HANDLE handle = HandleOf(file);
-  if (handle == nullptr) {
-    file_result = kResultNotOpen;
-    return;
-  }
+  if (handle == nullptr) return kResultNotOpen;
   open_handles[file.handle] = nullptr;
   file.handle = -1;
-  file_result = CloseHandle(handle) ? kResultOk : windows::ResultOfLastFailure();
+  return CloseHandle(handle) ? kResultOk : ResultOfLastFailure();
 }
 
 bool FindFirstEntry(const char* pattern) {
@@ -250,4 +208,35 @@ bool FindFirstEntry(const char* pattern) {
   return true;
 }
 
+constexpr FileServices kPlatformFiles = {
+    .open_existing = OpenExisting,
+    .create_or_truncate = CreateOrTruncate,
+    .read_records = ReadRecords,
+    .write_records = WriteRecords,
+    .file_size_in_records = FileSizeInRecords,
+    .at_end_of_file = AtEndOfFile,
+    .close = Close,
+    .find_first_entry = FindFirstEntry,
+};
+FileServices files = kPlatformFiles;
+
+}  // namespace
+
+std::uint8_t WriteRefusal(unsigned long attributes) {
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kResultAccessDenied;
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return kResultAccessDenied;
+  return kResultOk;
+}
+
+}  // namespace platform::windows
+
+namespace platform {
+
+FileServices& Files() { return windows::files; }
+
+namespace test_seams {
+
+const FileServices& PlatformFiles() { return windows::kPlatformFiles; }
+
+}  // namespace test_seams
 }  // namespace platform
