@@ -1,8 +1,10 @@
 // io_floor: the I/O of a conversion run and nothing else, as the yardstick
 // for the record loop. Run in a folder holding UL_BLANK.DBF and USERLOG.BBS,
-// it writes USERLOG.DBF as a run does, with the same system calls: the
-// 4,033-byte header first, then one 512-byte read() and one 838-byte write()
-// per record, then the end byte 1Ah. The records are not converted (the
+// it writes USERLOG.DBF as a run does: the 4,033-byte header first, then one
+// 512-byte read() and one 838-byte write() per record, as the run makes
+// them, then the end byte 1Ah. The header goes in one read() and one
+// write(), where the run copies it in 40 chunks: 78 calls more per run,
+// nothing beside two calls a record. The records are not converted (the
 // output's records are garbage); only the cost of moving the bytes counts.
 //
 //   io_floor
