@@ -26,8 +26,8 @@ target_compile_definitions(unit_tests PRIVATE
   TALLYVANE_SOURCE_DIR="${TALLYVANE_WINDOWS_SOURCE_DIR}"
   TALLYVANE_MAKE_TEMPLATE="${TALLYVANE_WINDOWS_BINARY_DIR}/make_template.exe")
 add_dependencies(unit_tests make_template)
-# The generator's field table, which a test compares with the README, goes
-# out with the README's line ends, not the C library's CR LF.
+# The generator's field table, which a test compares with doc/table.md, goes
+# out with that file's line ends, not the C library's CR LF.
 target_sources(make_template PRIVATE tools/binary_stdout_windows.cpp)
 # Listed when ctest runs, so that building needs no Wine. Left out: the
 # crashing tests, which CrashExit.EndsWithTheCrashCode runs itself, and the

@@ -6,7 +6,7 @@
 // For every input: 838 bytes with the deletion flag a blank; the fields laid
 // end to end as the descriptors say; every N field blanks then digits, with
 // at most one leading minus, exactly its width; every L field T or F. Where a
-// field's name says where its value comes from (see the README's field
+// field's name says where its value comes from (see doc/table.md's field
 // table), the value is checked against the user record's bytes too: FLG a
 // bit, BIT a bit picture, NUM a byte's decimal, DAT and TIM two-digit groups,
 // TXT a token (no NUL), RAW and CHR the first byte copied.

@@ -118,7 +118,7 @@ std::string Span(int first, int last) {
   return text;
 }
 
-// The source bytes as the README's table gives them: the offsets, then how
+// The source bytes as doc/table.md's table gives them: the offsets, then how
 // they are read.
 std::string SourceBytes(const FieldEntry& entry) {
   const FieldSource& s = entry.source;

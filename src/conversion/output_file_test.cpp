@@ -64,13 +64,13 @@ TEST_F(Template, GeneratorRebuildsTheShippedFileAndItsChecksum) {
   EXPECT_EQ(ExpectedTemplateChecksum, sum);
 }
 
-// The field tables of the README and the manual page are what users read the
+// The field tables of doc/table.md and the manual page are what users read the
 // table by: each must be the generator's, row for row.
-TEST_F(Template, ReadmeAndManualPageListTheGeneratorsFieldTable) {
+TEST_F(Template, TableDocumentAndManualPageListTheGeneratorsFieldTable) {
   const struct {
     const char* document;
     const char* option;
-  } kTables[] = {{"README.md", "--field-table"}, {"doc/tallyvane.1", "--man-field-table"}};
+  } kTables[] = {{"doc/table.md", "--field-table"}, {"doc/tallyvane.1", "--man-field-table"}};
   for (const auto& table : kTables) {
     SCOPED_TRACE(table.document);
     const fs::path printed = dir_ / "table.txt";

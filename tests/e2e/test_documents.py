@@ -1,26 +1,42 @@
-"""What the README tells a user about a log that is not a whole number of
-512-byte records holds: the table then lacks only its end-of-file byte, and
-the README's own command cuts the log so that the next run is complete."""
+"""The commands the documents give their readers, taken from the documents
+themselves. A log that is not a whole number of 512-byte records: the table
+then lacks only its end-of-file byte, and the manual page's own command cuts
+the log so that the next run is complete."""
 
+import re
 import subprocess
 import unittest
 
 import tallyvane_testing as tt
 from expected_output import expected_output
 
+# The escapes of the manual page's examples, and the characters they stand for.
+ROFF_ESCAPES = {r"\-": "-", r"\e": "\\", r"\(aq": "'", r"\(dq": '"', r"\&": ""}
 
-def readme_command(starting_with):
-    """The one line of the README that starts with the given words."""
-    lines = [line.strip() for line in tt.source_path("README.md").read_text().splitlines()
-             if line.strip().startswith(starting_with)]
+
+def manual_examples():
+    """The lines of the manual page's examples (.EX to .EE), as printed."""
+    source = tt.source_path("doc", "tallyvane.1").read_text()
+    lines = []
+    for block in re.findall(r"^\.EX\n(.*?)^\.EE$", source, re.S | re.M):
+        for line in block.splitlines():
+            for escape, character in ROFF_ESCAPES.items():
+                line = line.replace(escape, character)
+            lines.append(line)
+    return lines
+
+
+def manual_command(starting_with):
+    """The one line of the manual page's examples that starts with the given words."""
+    lines = [line.strip() for line in manual_examples() if line.strip().startswith(starting_with)]
     if len(lines) != 1:
-        raise AssertionError(f"README.md has {len(lines)} lines starting {starting_with!r}")
+        raise AssertionError(f"the manual page has {len(lines)} lines starting {starting_with!r}")
     return lines[0]
 
 
 class TrailingByte(unittest.TestCase):
-    def test_the_table_lacks_only_its_end_and_the_readme_fix_completes_it(self):
-        command = readme_command("truncate -s")
+    def test_the_table_lacks_only_its_end_and_the_manuals_fix_completes_it(self):
+        command = manual_command("truncate -s")
         for tail in (b"\x1a", b"\x1a" * 511):
             with self.subTest(tail=len(tail)):
                 whole = tt.random_log(4, seed=90)
