@@ -28,6 +28,8 @@ inline constexpr std::size_t kVersionOffset = 0;
 inline constexpr std::size_t kUpdateDateOffset = 1;   // year - 1900, month, day
 inline constexpr std::size_t kRecordCountOffset = 4;  // 32-bit; 0 in the template
 inline constexpr std::size_t kRecordCountBytes = 4;
+// The most records that count can state.
+inline constexpr std::int64_t kMaxHeaderRecordCount = 0xFFFFFFFF;
 inline constexpr std::size_t kHeaderLengthOffset = 8;     // 16-bit
 inline constexpr std::size_t kRecordLengthOffset = 10;    // 16-bit
 inline constexpr std::size_t kLanguageDriverOffset = 29;  // the code page of the texts

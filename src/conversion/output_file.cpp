@@ -33,7 +33,8 @@ void AddToChecksum(std::uint16_t count) {
 }
 
 void PutRecordCount() {
-  // UserCount is never negative, so this is its plain 32-bit form.
+  // CountUsers admits no count outside 0 to 2^32 - 1: this is its plain
+  // 32-bit form.
   auto count = static_cast<std::uint32_t>(UserCount);
   for (std::size_t i = 0; i < kRecordCountBytes; ++i) {
     DbfRecord[kRecordCountOffset + i] = static_cast<std::uint8_t>(count & 0xFF);

@@ -1,8 +1,8 @@
 #include "conversion/run.h"
 
 #include <cstdint>
-#include <limits>
 
+#include "conversion/dbf_layout.h"
 #include "conversion/field_map.h"
 #include "conversion/output_file.h"
 #include "platform/platform.h"
@@ -58,12 +58,17 @@ void CountUsers() {
   } else {
     users = size / static_cast<std::int64_t>(kUserRecordSize);
   }
-  // The header holds an unsigned 32-bit count and the screen a signed one.
-  // A log of more than 2^31 - 1 users (a terabyte) cannot be described
-  // truly either way; the largest count is nearer the truth than a wrapped,
-  // negative one.
-  constexpr std::int64_t kMaxUserCount = std::numeric_limits<std::int32_t>::max();
-  UserCount = static_cast<std::int32_t>(users > kMaxUserCount ? kMaxUserCount : users);
+  // The header states the count in 32 bits. A log of more records (over
+  // 2 TiB) cannot be described truly, so it is refused before the table is
+  // replaced, as a file that cannot be converted.
+  if (users > kMaxHeaderRecordCount) {
+    Text255 text(InputName);
+    text.Append(" holds more than ");
+    text.Append(IntToText(kMaxHeaderRecordCount));
+    text.Append(" records");
+    FatalStop(FailureKind::kIoError, ExitCode::kFileError, text);
+  }
+  UserCount = users;
 }
 
 void ReadUserRecord() {

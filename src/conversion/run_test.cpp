@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
 
+#include "platform/end_reports.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 #include "status/run_state.h"
@@ -38,7 +41,7 @@ class CountUsersTest : public ::testing::Test {
 TEST_F(CountUsersTest, CountsWholeRecords) {
   const struct {
     std::uintmax_t size;
-    std::int32_t users;
+    std::int64_t users;
   } cases[] = {
       {0, 0},
       {511, 0},
@@ -59,11 +62,40 @@ TEST_F(CountUsersTest, CountsWholeRecords) {
   }
 }
 
-TEST_F(CountUsersTest, ClampsAtTheLargestSigned32BitCount) {
-  MakeLog((std::uintmax_t{1} << 31) * 512 + 512);  // 2^31 + 1 records
+TEST_F(CountUsersTest, CountsPast31And32BitsUpToWhatTheHeaderStates) {
+  const struct {
+    std::uintmax_t records;
+  } cases[] = {
+      {(std::uintmax_t{1} << 31) + 1},  // past the signed 32-bit range
+      {(std::uintmax_t{1} << 32) - 1},  // the most the header can state
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.records) + " records");
+    MakeLog(c.records * 512);
+    OpenInput();
+    CountUsers();
+    EXPECT_EQ(UserCount, static_cast<std::int64_t>(c.records));
+    platform::Close(InputFile);
+    ASSERT_EQ(platform::TakeFileResult(), 0);
+  }
+}
+
+TEST_F(CountUsersTest, RefusesALogOfMoreRecordsThanTheHeaderStates) {
+  MakeLog((std::uintmax_t{1} << 32) * 512);  // 2^32 records
   OpenInput();
-  CountUsers();
-  EXPECT_EQ(UserCount, 2147483647);
+  // The dying process tells its message on stderr, as the run does when its
+  // output is not a terminal.
+  const auto report_message = [] {
+    const platform::RunMessageLine line = platform::TakeRunMessageLine();
+    std::fwrite(line.bytes, 1, line.length, stderr);
+  };
+  EXPECT_EXIT(
+      {
+        std::atexit(report_message);
+        CountUsers();
+      },
+      ::testing::ExitedWithCode(4),
+      "^tallyvane: USERLOG\\.BBS holds more than 4294967295 records\n$");
 }
 
 TEST_F(CountUsersTest, TakesTheOpenFileWhenTheNameCannotBeOpenedAgain) {

@@ -6,8 +6,8 @@ BoundedText<kFileNameLength> InputName;
 BoundedText<kFileNameLength> TemplateName;
 BoundedText<kFileNameLength> OutputName;
 
-std::int32_t UserCount = 0;
-std::int32_t RecordsWritten = 0;
+std::int64_t UserCount = 0;
+std::int64_t RecordsWritten = 0;
 std::uint16_t TemplateChecksum = 0;
 
 platform::BlockFile InputFile;

@@ -27,11 +27,12 @@ extern BoundedText<kFileNameLength> InputName;     // "USERLOG.BBS"
 extern BoundedText<kFileNameLength> TemplateName;  // "UL_BLANK.DBF"
 extern BoundedText<kFileNameLength> OutputName;    // "USERLOG.DBF"
 
-// Whole 512-byte records in the input; set once by CountUsers.
-extern std::int32_t UserCount;
-// Records written so far; EncodeUserRecord adds 1 after each write. Signed
-// 32-bit so that a log of more than 32,767 users is counted truly.
-extern std::int32_t RecordsWritten;
+// Whole 512-byte records in the input; set once by CountUsers, which refuses
+// a log of more than the header's 32-bit count can state.
+extern std::int64_t UserCount;
+// Records written so far; EncodeUserRecord adds 1 after each write. Wide
+// enough for any log, also one that grows while it is read.
+extern std::int64_t RecordsWritten;
 // 16-bit wrapping byte sum of the template header; only CopyTemplateHeader adds.
 extern std::uint16_t TemplateChecksum;
 // The sum of the first 4,033 bytes of the shipped template, data/UL_BLANK.DBF,

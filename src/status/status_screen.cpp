@@ -108,11 +108,16 @@ void ShowConverting() {
   WriteAt(kTextColumn, kCounterLabelRow, kWhite, kBlack, "Currently converting record #");
 }
 
-// The one write of the record loop: eight cells, always all eight, so that a
-// shorter number never leaves digits of an earlier one behind.
+// The one write of the record loop: eight cells, always at least eight, so
+// that a shorter number never leaves digits of an earlier one behind. A
+// longer number (a log of 100 million users and more) takes the cells it
+// needs: the count only grows, and the box has room for every count the
+// header can state.
 void ShowProgress() {
-  WriteAt(kCounterColumn, kCounterRow, kWhite, kBlack,
-          LeftJustify(IntToText(RecordsWritten), kCounterWidth, ' '));
+  const auto digits = IntToText(RecordsWritten);
+  const auto width =
+      digits.size() > kCounterWidth ? static_cast<std::uint8_t>(digits.size()) : kCounterWidth;
+  WriteAt(kCounterColumn, kCounterRow, kWhite, kBlack, LeftJustify(digits, width, ' '));
 }
 
 void ShowSummary() {

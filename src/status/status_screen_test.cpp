@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fake_video.h"
+#include "platform/end_reports.h"
 #include "platform/platform.h"
 #include "status/run_state.h"
 #include "textui/screen.h"
@@ -38,8 +39,8 @@ class StatusScreenTest : public ::testing::Test {
   test_support::FakeVideo fake_;
 
  private:
-  std::int32_t saved_users_ = 0;
-  std::int32_t saved_written_ = 0;
+  std::int64_t saved_users_ = 0;
+  std::int64_t saved_written_ = 0;
 };
 
 // A row of the picture: blanks with `text` placed from `column` on.
@@ -125,32 +126,53 @@ TEST_F(StatusScreenTest, LinesOfTheRunStandInTheirBoxes) {
   ExpectAttr(20, 13, 55, kWhite);
 }
 
-TEST_F(StatusScreenTest, ProgressCounterIsAlwaysEightCellsAtColumn43) {
+TEST_F(StatusScreenTest, ProgressCounterIsAtLeastEightCellsAtColumn43) {
   PaintStatusScreen();
   ShowConverting();
   struct Case {
-    std::int32_t written;
-    const char* cells;  // columns 42 to 51
+    std::int64_t written;
+    const char* cells;  // columns 42 to 53
+    int last_column;    // the last cell written
   };
   const Case cases[] = {
-      {1, " 1        "},        {12, " 12       "},
-      {32767, " 32767    "},    {32768, " 32768    "},
-      {12345678, " 12345678 "}, {123456789, " 12345678 "},  // keeps its leading digits
-      {2, " 2        "},  // a shorter number leaves nothing behind
-      {-1, " -1       "},
+      {1, " 1          ", 50},
+      {12, " 12         ", 50},
+      {32767, " 32767      ", 50},
+      {32768, " 32768      ", 50},
+      {2, " 2          ", 50},  // a shorter number leaves nothing behind
+      {-1, " -1         ", 50},
+      {12345678, " 12345678   ", 50},
+      // Past eight digits the number takes the cells it needs, whole; the
+      // count of a run only grows, so nothing shorter follows.
+      {123456789, " 123456789  ", 51},
+      {2147483648, " 2147483648 ", 52},
+      {4294967295, " 4294967295 ", 52},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.written);
     RecordsWritten = c.written;
     fake_.stored_calls = 0;
     ShowProgress();
-    EXPECT_EQ(Row(16).substr(41, 10), c.cells);
+    EXPECT_EQ(Row(16).substr(41, 12), c.cells);
     EXPECT_EQ(Row(16).substr(12, 29), "Currently converting record #");
     EXPECT_EQ(fake_.stored_calls, 1);
-    ExpectAttr(16, 43, 50, kWhite);
+    ExpectAttr(16, 43, c.last_column, kWhite);
     ExpectAttr(16, 42, 42, kBlankAttr);
-    ExpectAttr(16, 51, 51, kBlankAttr);
+    ExpectAttr(16, c.last_column + 1, c.last_column + 1, kBlankAttr);
   }
+}
+
+TEST_F(StatusScreenTest, CountsPast32BitsAreShownWhole) {
+  PaintStatusScreen();
+  UserCount = 4294967295;
+  ShowUserCount();
+  EXPECT_EQ(Row(12).substr(12, 51), "There are 4294967295 users in the TBBS userlog file");
+  RecordsWritten = 3000000000;
+  ShowSummary();
+  EXPECT_EQ(Row(20).substr(12, 52), "No Errors: a total of 3000000000 records were output");
+  const platform::RunMessageLine line = platform::TakeRunMessageLine();
+  EXPECT_EQ(std::string(line.bytes, line.length),
+            "tallyvane: No Errors: a total of 3000000000 records were output\n");
 }
 
 }  // namespace

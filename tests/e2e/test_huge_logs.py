@@ -1,0 +1,68 @@
+"""Logs of more than 2^31 users: counted and shown truly up to the most the
+table's header can state, 2^32 - 1, and refused beyond it before the table
+is touched. The logs are sparse files, so they cost no disk."""
+
+import os
+import struct
+import tempfile
+import unittest
+
+import tallyvane_testing as tt
+from tallyvane_testing import EARLIER_OUTPUT, ERROR_PREFIX, user_count_line
+
+ESC = b"\x1b"
+
+
+def sparse_log_linked(records):
+    """A prepare() hook: USERLOG.BBS as a link to a sparse log of `records`
+    records kept outside the run's directory, which the harness would
+    otherwise read back whole."""
+    holder = tempfile.TemporaryDirectory(prefix="tallyvane-huge-")
+    path = os.path.join(holder.name, tt.INPUT_NAME)
+    with open(path, "wb") as log:
+        log.truncate(records * tt.USER_RECORD_SIZE)
+
+    def prepare(directory):
+        os.symlink(path, directory / tt.INPUT_NAME)
+    return holder, prepare
+
+
+class HugeLogs(unittest.TestCase):
+
+    def run_on(self, records, **options):
+        holder, prepare = sparse_log_linked(records)
+        self.addCleanup(holder.cleanup)
+        return tt.run({tt.TEMPLATE_NAME: tt.template_bytes(),
+                       tt.OUTPUT_NAME: EARLIER_OUTPUT},
+                      prepare=prepare, **options)
+
+    def test_counts_up_to_2_to_the_32_minus_1_are_shown_and_stated_whole(self):
+        # An Esc typed ahead stops each run at its first record, after the
+        # user count is shown and the header written.
+        for records in (2**31 + 1, 2**32 - 1):
+            with self.subTest(records=records):
+                result = self.run_on(records, terminal=True,
+                                     terminal_modes=tt.raw_input_modes, keys=ESC)
+                self.assertEqual(result.returncode, 9, result.describe())
+                self.assertEqual(result.row(12)[12:].rstrip().removesuffix("\u2502").rstrip(),
+                                 user_count_line(records))
+                header = result.files[tt.OUTPUT_NAME]
+                self.assertEqual(len(header), tt.HEADER_SIZE)
+                self.assertEqual(struct.unpack_from("<I", header, tt.RECORD_COUNT_OFFSET)[0],
+                                 records)
+
+    def test_more_than_the_header_can_state_is_refused_before_the_table(self):
+        for records in (2**32, 2**32 + 1):
+            with self.subTest(records=records):
+                result = self.run_on(records)
+                self.assertEqual(result.returncode, 4, result.describe())
+                message = "USERLOG.BBS holds more than 4294967295 records"
+                self.assertEqual(result.message(), ERROR_PREFIX + message)
+                self.assertEqual(result.stderr, f"tallyvane: {message}\n")
+                self.assertEqual(result.files[tt.OUTPUT_NAME], EARLIER_OUTPUT)
+                for row in (12, 15, 16):
+                    self.assertEqual(result.row(row)[12:70].strip(), "", row)
+
+
+if __name__ == "__main__":
+    unittest.main()
