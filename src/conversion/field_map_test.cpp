@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "allocation_counter.h"
 #include "conversion/run.h"
+#include "file_contents.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 #include "status/run_state.h"
@@ -132,10 +131,7 @@ class WholeRecord : public ::testing::Test {
     return std::string(reinterpret_cast<const char*>(DbfRecord) + kFieldPositions[i],
                        kFields[i].width);
   }
-  std::string OutputBytes() const {
-    std::ifstream in(dir_ / "OUT.DBF", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string OutputBytes() const { return test_support::ReadAll(dir_ / "OUT.DBF"); }
 
   test_support::ScratchDirectory scratch_{"field_map"};
   const fs::path& dir_ = scratch_.path();
@@ -366,7 +362,7 @@ TEST_F(WholeRecord, TheRecordLoopAllocatesNothing) {
       log += static_cast<char>((record * 131 + i * 7) % 256);
     }
   }
-  std::ofstream(dir_ / "IN.BBS", std::ios::binary) << log;
+  test_support::WriteAll(dir_ / "IN.BBS", log);
   platform::OpenExisting(InputFile, "IN.BBS", kUserRecordSize);
   ASSERT_EQ(platform::TakeFileResult(), 0);
   InputName = "IN.BBS";

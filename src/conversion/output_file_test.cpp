@@ -4,13 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 #include "conversion/dbf_layout.h"
 #include "conversion/field_map.h"
+#include "file_contents.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 #include "status/run_state.h"
@@ -22,15 +21,8 @@ namespace fs = std::filesystem;
 
 const fs::path kShippedTemplate = fs::path(TALLYVANE_SOURCE_DIR) / "data" / "UL_BLANK.DBF";
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_support::ReadAll;
+using test_support::WriteAll;
 
 std::uint8_t At(const std::string& bytes, std::size_t i) {
   return static_cast<std::uint8_t>(bytes[i]);

@@ -6,20 +6,19 @@
 #include <fstream>
 #include <string>
 
+#include "file_contents.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 
 namespace platform {
 namespace {
 
+using tallyvane::test_support::WriteAll;
+
 // Each test runs in a fresh, empty current directory, as the program does.
 class BlockFileTest : public ::testing::Test {
  protected:
   void SetUp() override { TakeFileResult(); }
-
-  static void WriteFile(const char* name, const std::string& content) {
-    std::ofstream(name, std::ios::binary) << content;
-  }
 
   tallyvane::test_support::ScratchDirectory scratch_{"block_file"};
 };
@@ -58,7 +57,7 @@ TEST_F(BlockFileTest, RecordsGoOutAndComeBackWhole) {
 // saw last; records appended meanwhile, or after the end was reached, are
 // still read.
 TEST_F(BlockFileTest, EndTestSeesRecordsAppendedWhileReading) {
-  WriteFile("USERLOG.BBS", "aaaabbbb");
+  WriteAll("USERLOG.BBS", "aaaabbbb");
   BlockFile file;
   OpenExisting(file, "USERLOG.BBS", 4);
   ASSERT_EQ(TakeFileResult(), kResultOk);

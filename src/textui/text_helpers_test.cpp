@@ -4,16 +4,18 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <system_error>
 
+#include "file_contents.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 
 namespace tallyvane {
 namespace {
+
+using test_support::WriteAll;
 
 template <std::size_t N>
 std::string Str(const BoundedText<N>& t) {
@@ -85,19 +87,16 @@ TEST(TextHelpers, IntToTextGivesShortestDecimal) {
 class FileHelpersTest : public ::testing::Test {
  protected:
   void SetUp() override { platform::TakeFileResult(); }
-  static void Write(const char* name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-  }
 
   test_support::ScratchDirectory scratch_{"helpers"};
 };
 
 TEST_F(FileHelpersTest, FileExistsForEveryKindOfEntry) {
   std::filesystem::create_directory("SUBDIR");
-  Write(".HIDDEN", "h");
-  Write("RDONLY.TXT", "r");
+  WriteAll(".HIDDEN", "h");
+  WriteAll("RDONLY.TXT", "r");
   std::filesystem::permissions("RDONLY.TXT", std::filesystem::perms::owner_read);
-  Write("DATA.BBS", "d");
+  WriteAll("DATA.BBS", "d");
 
   struct Case {
     const char* name;
@@ -115,10 +114,10 @@ TEST_F(FileHelpersTest, FileExistsForEveryKindOfEntry) {
 }
 
 TEST_F(FileHelpersTest, FileSizeOfAnswersBytesOrMinusOneAndLeavesNothingPending) {
-  Write("EMPTY.BBS", "");
-  Write("FIVE.BBS", "12345");
-  Write("BIG.BBS", std::string(1025, 'x'));
-  Write("RDONLY.TXT", "read only");
+  WriteAll("EMPTY.BBS", "");
+  WriteAll("FIVE.BBS", "12345");
+  WriteAll("BIG.BBS", std::string(1025, 'x'));
+  WriteAll("RDONLY.TXT", "read only");
   std::filesystem::permissions("RDONLY.TXT", std::filesystem::perms::owner_read);
   std::filesystem::create_directory("SUBDIR");
 
@@ -138,7 +137,7 @@ TEST_F(FileHelpersTest, FileSizeOfAnswersBytesOrMinusOneAndLeavesNothingPending)
 }
 
 TEST_F(FileHelpersTest, FileSizeOfLeavesTheCallersHandleWhereItWas) {
-  Write("HELD.BBS", "ABCDEFGHIJ");
+  WriteAll("HELD.BBS", "ABCDEFGHIJ");
   platform::BlockFile held;
   platform::OpenExisting(held, "HELD.BBS", 1);
   ASSERT_EQ(platform::TakeFileResult(), platform::kResultOk);

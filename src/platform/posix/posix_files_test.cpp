@@ -6,28 +6,23 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "file_contents.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 
 namespace platform {
 namespace {
 
+using tallyvane::test_support::ReadAll;
+using tallyvane::test_support::WriteAll;
+
 // Each test runs in a fresh, empty current directory, as the program does.
 class PosixFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { TakeFileResult(); }
 
-  static void WriteFile(const char* name, const std::string& content) {
-    std::ofstream(name, std::ios::binary) << content;
-  }
-  static std::string ReadFile(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   static bool Exists(const char* name) {
     struct stat status;
     return lstat(name, &status) == 0;
@@ -44,7 +39,7 @@ TEST_F(PosixFilesTest, ResultIsClearedWhenRead) {
 }
 
 TEST_F(PosixFilesTest, ShortReadGives100AndKeepsWhatArrived) {
-  WriteFile("USERLOG.BBS", "0123456789");
+  WriteAll("USERLOG.BBS", "0123456789");
   BlockFile file;
   OpenExisting(file, "USERLOG.BBS", 4);
   ASSERT_EQ(TakeFileResult(), kResultOk);
@@ -61,10 +56,10 @@ TEST_F(PosixFilesTest, ShortReadGives100AndKeepsWhatArrived) {
 
 // Whoever runs the tests (root included) is refused what DOS would refuse.
 TEST_F(PosixFilesTest, RefusalsGiveTheirDosCodes) {
-  WriteFile("READONLY.BBS", "keep me");
+  WriteAll("READONLY.BBS", "keep me");
   ASSERT_EQ(chmod("READONLY.BBS", 0444), 0);
   ASSERT_EQ(mkdir("FOLDER", 0755), 0);
-  WriteFile("PLAIN", "x");
+  WriteAll("PLAIN", "x");
   struct Case {
     const char* label;
     const char* name;
@@ -90,16 +85,16 @@ TEST_F(PosixFilesTest, RefusalsGiveTheirDosCodes) {
     EXPECT_EQ(TakeFileResult(), c.result) << c.label;
     EXPECT_EQ(file.handle, -1) << c.label;
   }
-  EXPECT_EQ(ReadFile("READONLY.BBS"), "keep me");  // never truncated, not even for a moment
+  EXPECT_EQ(ReadAll("READONLY.BBS"), "keep me");  // never truncated, not even for a moment
 }
 
 // The user log and the template are only ever read: a file that grants no
 // write access, as on a CD image or a read-only mount, opens and reads all
 // the same, and nothing can be written through it.
 TEST_F(PosixFilesTest, ReadOnlyFilesOpenForReadingOnly) {
-  WriteFile("READONLY.BBS", "0123456789");
+  WriteAll("READONLY.BBS", "0123456789");
   ASSERT_EQ(chmod("READONLY.BBS", 0444), 0);
-  WriteFile("WRITABLE.BBS", "abcd");
+  WriteAll("WRITABLE.BBS", "abcd");
   for (const char* name : {"READONLY.BBS", "readonly.bbs", "WRITABLE.BBS"}) {
     BlockFile file;
     OpenExisting(file, name, 2);
@@ -114,8 +109,8 @@ TEST_F(PosixFilesTest, ReadOnlyFilesOpenForReadingOnly) {
     Close(file);
     EXPECT_EQ(TakeFileResult(), kResultOk) << name;
   }
-  EXPECT_EQ(ReadFile("READONLY.BBS"), "0123456789");
-  EXPECT_EQ(ReadFile("WRITABLE.BBS"), "abcd");
+  EXPECT_EQ(ReadAll("READONLY.BBS"), "0123456789");
+  EXPECT_EQ(ReadAll("WRITABLE.BBS"), "abcd");
 }
 
 // Opening for reading must not wait for a writer of a named pipe. In a
@@ -137,18 +132,18 @@ TEST_F(PosixFilesTest, ANamedPipeOpensWithoutWaiting) {
 }
 
 TEST_F(PosixFilesTest, CreateEmptiesAnExistingFile) {
-  WriteFile("USERLOG.DBF", "old contents");
+  WriteAll("USERLOG.DBF", "old contents");
   BlockFile file;
   CreateOrTruncate(file, "USERLOG.DBF", 1);
   ASSERT_EQ(TakeFileResult(), kResultOk);
   WriteRecords(file, "new", 3);
   EXPECT_EQ(TakeFileResult(), kResultOk);
   Close(file);
-  EXPECT_EQ(ReadFile("USERLOG.DBF"), "new");
+  EXPECT_EQ(ReadAll("USERLOG.DBF"), "new");
 }
 
 TEST_F(PosixFilesTest, NamesAreFoundWithoutRegardToCaseExactFirst) {
-  WriteFile("userlog.bbs", "lower");
+  WriteAll("userlog.bbs", "lower");
   BlockFile file;
   char buffer[5] = {};
   OpenExisting(file, "USERLOG.BBS", 5);
@@ -157,7 +152,7 @@ TEST_F(PosixFilesTest, NamesAreFoundWithoutRegardToCaseExactFirst) {
   EXPECT_EQ(std::string(buffer, 5), "lower");
   Close(file);
 
-  WriteFile("USERLOG.BBS", "upper");
+  WriteAll("USERLOG.BBS", "upper");
   OpenExisting(file, "USERLOG.BBS", 5);
   ASSERT_EQ(TakeFileResult(), kResultOk);
   ReadRecords(file, buffer, 1);
@@ -174,13 +169,13 @@ TEST_F(PosixFilesTest, OutputReplacesAnyCaseOrIsCreatedAsNamed) {
   EXPECT_FALSE(Exists("userlog.dbf"));
   ASSERT_EQ(rename("USERLOG.DBF", "userlog.dbf"), 0);
 
-  WriteFile("userlog.dbf", "old");
+  WriteAll("userlog.dbf", "old");
   CreateOrTruncate(file, "USERLOG.DBF", 1);
   ASSERT_EQ(TakeFileResult(), kResultOk);
   WriteRecords(file, "xy", 2);
   Close(file);
   EXPECT_FALSE(Exists("USERLOG.DBF"));
-  EXPECT_EQ(ReadFile("userlog.dbf"), "xy");
+  EXPECT_EQ(ReadAll("userlog.dbf"), "xy");
 }
 
 TEST_F(PosixFilesTest, OutputOnAFullDeviceOpensThenFailsToWrite) {
@@ -214,7 +209,7 @@ TEST_F(PosixFilesTest, WriteBeyondTheFileSizeLimitGives101AndKeepsWhatFitted) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), kResultShortWrite);
-  EXPECT_EQ(ReadFile("USERLOG.DBF").size(), kLimit);
+  EXPECT_EQ(ReadAll("USERLOG.DBF").size(), kLimit);
 }
 
 TEST_F(PosixFilesTest, SizesBeyondTwoGibibytes) {
@@ -252,12 +247,12 @@ TEST_F(PosixFilesTest, QueriesOnAFileThatIsNotOpenAreRuntimeErrors) {
 }
 
 TEST_F(PosixFilesTest, FindFirstEntrySeesEveryKindOfEntry) {
-  WriteFile("UL_BLANK.DBF", "");
-  WriteFile(".hidden", "");
-  WriteFile("readonly", "");
+  WriteAll("UL_BLANK.DBF", "");
+  WriteAll(".hidden", "");
+  WriteAll("readonly", "");
   ASSERT_EQ(chmod("readonly", 0444), 0);
   ASSERT_EQ(mkdir("Subdir", 0755), 0);
-  WriteFile("Subdir/inner.txt", "");
+  WriteAll("Subdir/inner.txt", "");
   struct Case {
     const char* pattern;
     bool found;

@@ -5,28 +5,23 @@
 #include <windows.h>
 #include <winioctl.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "file_contents.h"
 #include "platform/platform.h"
 #include "scratch_directory.h"
 
 namespace platform {
 namespace {
 
+using tallyvane::test_support::ReadAll;
+using tallyvane::test_support::WriteAll;
+
 // Each test runs in a fresh, empty current directory, as the program does.
 class WindowsFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { TakeFileResult(); }
 
-  static void WriteFile(const char* name, const std::string& content) {
-    std::ofstream(name, std::ios::binary) << content;
-  }
-  static std::string ReadFile(const char* name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
   static void MakeReadOnly(const char* name) {
     ASSERT_TRUE(SetFileAttributesA(name, FILE_ATTRIBUTE_READONLY)) << name;
   }
@@ -35,7 +30,7 @@ class WindowsFilesTest : public ::testing::Test {
 };
 
 TEST_F(WindowsFilesTest, AShortReadKeepsTheBytesThatArrived) {
-  WriteFile("USERLOG.BBS", std::string(512, 'a') + "tail");
+  WriteAll("USERLOG.BBS", std::string(512, 'a') + "tail");
   BlockFile file;
   OpenExisting(file, "USERLOG.BBS", 512);
   ASSERT_EQ(TakeFileResult(), kResultOk);
@@ -59,7 +54,7 @@ TEST_F(WindowsFilesTest, AttributesThatRefuseWriting) {
 // through: the layer must refuse them for every user, before a byte is lost.
 TEST_F(WindowsFilesTest, AReadOnlyFileIsNotReplacedAndKeptWhole) {
   const std::string earlier = "an earlier export\x1a";
-  WriteFile("USERLOG.DBF", earlier);
+  WriteAll("USERLOG.DBF", earlier);
   MakeReadOnly("USERLOG.DBF");
   BlockFile file;
   CreateOrTruncate(file, "USERLOG.DBF", 838);
@@ -68,12 +63,12 @@ TEST_F(WindowsFilesTest, AReadOnlyFileIsNotReplacedAndKeptWhole) {
   // Another case of the name is the same file.
   CreateOrTruncate(file, "userlog.dbf", 838);
   EXPECT_EQ(TakeFileResult(), kResultAccessDenied);
-  EXPECT_EQ(ReadFile("USERLOG.DBF"), earlier);
+  EXPECT_EQ(ReadAll("USERLOG.DBF"), earlier);
   SetFileAttributesA("USERLOG.DBF", FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsFilesTest, AReadOnlyFileIsReadButNeverWritten) {
-  WriteFile("USERLOG.BBS", std::string(512, 'u'));
+  WriteAll("USERLOG.BBS", std::string(512, 'u'));
   MakeReadOnly("USERLOG.BBS");
   BlockFile file;
   OpenExisting(file, "USERLOG.BBS", 512);
@@ -85,7 +80,7 @@ TEST_F(WindowsFilesTest, AReadOnlyFileIsReadButNeverWritten) {
   WriteRecords(file, buffer, 1);
   EXPECT_EQ(TakeFileResult(), kResultAccessDenied);  // opened for reading only
   Close(file);
-  EXPECT_EQ(ReadFile("USERLOG.BBS"), std::string(512, 'u'));
+  EXPECT_EQ(ReadAll("USERLOG.BBS"), std::string(512, 'u'));
   SetFileAttributesA("USERLOG.BBS", FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -100,14 +95,14 @@ TEST_F(WindowsFilesTest, AFolderIsNoFile) {
 }
 
 TEST_F(WindowsFilesTest, CreatingTruncatesAnExistingFileOfAnyCase) {
-  WriteFile("userlog.dbf", "an earlier export");
+  WriteAll("userlog.dbf", "an earlier export");
   BlockFile file;
   CreateOrTruncate(file, "USERLOG.DBF", 1);
   ASSERT_EQ(TakeFileResult(), kResultOk);
   WriteRecords(file, "new", 3);
   EXPECT_EQ(TakeFileResult(), kResultOk);
   Close(file);
-  EXPECT_EQ(ReadFile("userlog.dbf"), "new");
+  EXPECT_EQ(ReadAll("userlog.dbf"), "new");
   WIN32_FIND_DATAA entry;
   const HANDLE search = FindFirstFileA("*.DBF", &entry);
   ASSERT_NE(search, INVALID_HANDLE_VALUE);
@@ -156,9 +151,9 @@ TEST_F(WindowsFilesTest, SizesBeyondThirtyTwoBitsOfRecords) {
 }
 
 TEST_F(WindowsFilesTest, TheDirectorySearchSeesEveryKindOfEntry) {
-  WriteFile("USERLOG.BBS", "");
+  WriteAll("USERLOG.BBS", "");
   ASSERT_TRUE(CreateDirectoryA("ARCHIVE", nullptr));
-  WriteFile("HIDDEN.TXT", "");
+  WriteAll("HIDDEN.TXT", "");
   SetFileAttributesA("HIDDEN.TXT", FILE_ATTRIBUTE_HIDDEN);
   EXPECT_TRUE(FindFirstEntry("USERLOG.BBS"));
   EXPECT_TRUE(FindFirstEntry("userlog.bbs"));
