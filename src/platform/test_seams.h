@@ -40,6 +40,12 @@ void StopScreenUnderTest();
 // trailing lone ESC counts as the Esc key, as if its wait had run out.
 void TypeKeys(const char* bytes, std::size_t count);
 
+// From here on StartConsole does nothing, so that a test can run the whole
+// program (ConversionRun) on the fakes of the video and file tables without
+// the keyboard, the signal handling or the screen presenter being started.
+// The end of the process still writes the run's message line.
+void SkipConsoleStart();
+
 // The platform's own video table, whatever entries of Video() tests have
 // replaced since.
 const VideoHardware& PlatformVideo();

@@ -10,6 +10,7 @@
 #include "platform/end_reports.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/test_seams.h"
 
 namespace platform {
 namespace {
@@ -83,4 +84,9 @@ void RuntimeError(std::uint8_t code, const char* place) {
   std::exit(code);
 }
 
+namespace test_seams {
+
+void SkipConsoleStart() { console_started = true; }
+
+}  // namespace test_seams
 }  // namespace platform

@@ -9,6 +9,7 @@
 
 #include "platform/end_reports.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "platform/windows/windows_internal.h"
 
 namespace platform {
@@ -120,4 +121,9 @@ void RuntimeError(std::uint8_t code, const char* place) {
   std::exit(code);
 }
 
+namespace test_seams {
+
+void SkipConsoleStart() { console_started = true; }
+
+}  // namespace test_seams
 }  // namespace platform
