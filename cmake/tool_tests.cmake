@@ -7,6 +7,10 @@
 option(TALLYVANE_TOOL_TESTS "Also test with the xBase readers, dpkg and the man-page checkers" OFF)
 if(TALLYVANE_TOOL_TESTS)
   file(GLOB TALLYVANE_TOOL_TEST_SCRIPTS CONFIGURE_DEPENDS tests/e2e/tools/test_*.py)
+  if(TALLYVANE_STATIC)
+    # Such a build packs a release archive, not the Debian package.
+    list(FILTER TALLYVANE_TOOL_TEST_SCRIPTS EXCLUDE REGEX "/test_package\\.py$")
+  endif()
   foreach(script ${TALLYVANE_TOOL_TEST_SCRIPTS})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME tools.${name}
@@ -15,6 +19,6 @@ if(TALLYVANE_TOOL_TESTS)
     # The longest tests of the suite: a high cost starts them first.
     set_tests_properties(tools.${name} PROPERTIES
       TIMEOUT 600 COST 1000
-      ENVIRONMENT "TALLYVANE=$<TARGET_FILE:tallyvane>;TALLYVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALLYVANE_BUILD_DIR=${CMAKE_BINARY_DIR};TALLYVANE_MAKE_SAMPLE_LOG=$<TARGET_FILE:make_sample_log>;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests:${CMAKE_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1")
+      ENVIRONMENT "TALLYVANE=${TALLYVANE_RUN_tallyvane};TALLYVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALLYVANE_BUILD_DIR=${CMAKE_BINARY_DIR};TALLYVANE_MAKE_SAMPLE_LOG=${TALLYVANE_RUN_make_sample_log};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests:${CMAKE_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1")
   endforeach()
 endif()

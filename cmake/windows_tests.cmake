@@ -1,14 +1,7 @@
 # The tests of the Windows build, run under Wine (CMAKE_CROSSCOMPILING_EMULATOR,
 # set by cmake/mingw-w64-x86_64.cmake). Included by CMakeLists.txt.
 #
-# GoogleTest from the sources Debian's googletest package ships: the
-# packaged libraries are for the build machine, not for Windows.
-set(TALLYVANE_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
-set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-add_subdirectory(${TALLYVANE_GOOGLETEST_SOURCE} googletest EXCLUDE_FROM_ALL)
-# GoogleTest is not ours to keep warning-free.
-set_property(TARGET gtest PROPERTY COMPILE_OPTIONS -w)
+include(cmake/googletest_from_source.cmake)
 include(GoogleTest)
 
 # The test binary sees the build machine's folders through Wine's drive Z:.

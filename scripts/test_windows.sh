@@ -76,7 +76,7 @@ zip="$build/package/tallyvane-$(sed -n 's/^project(tallyvane VERSION \([0-9.]*\)
 /usr/bin/python3 - "$zip" <<'PY'
 import sys, zipfile
 names = {name.split("/", 1)[1] for name in zipfile.ZipFile(sys.argv[1]).namelist()}
-missing = {"tallyvane.exe", "UL_BLANK.DBF", "README.md", "tallyvane.txt"} - names
+missing = {"tallyvane.exe", "UL_BLANK.DBF", "README.md", "LICENSE", "tallyvane.txt"} - names
 if missing:
     sys.exit("%s lacks %s" % (sys.argv[1], ", ".join(sorted(missing))))
 print("%s: %s" % (sys.argv[1], ", ".join(sorted(names))))

@@ -14,7 +14,6 @@ import time
 import unittest
 
 import tallyvane_testing as tt
-from tallyvane_testing import EARLIER_OUTPUT
 
 # The e2e cases that do not need a keyboard, a locale or POSIX resource
 # limits: which files are found, refused and replaced; the framing of the
@@ -32,60 +31,8 @@ from test_files import FileNamesInAnyCase, MissingFiles, OrderOfChecks, ReadOnly
 from test_framing import GoldenPair, LargeLog, RecordCounts, ShortLastRecord, TemplateChecks  # noqa: F401
 from test_picture import *  # noqa: F401,F403
 from test_write_failures import OutputOnAFullDevice  # noqa: F401
-
-
-def run_both(files, **options):
-    """The same run through the Windows program and the Linux one."""
-    windows = tt.run(files, **options)
-    saved = os.environ["TALLYVANE"]
-    os.environ["TALLYVANE"] = os.environ["TALLYVANE_LINUX"]
-    try:
-        linux = tt.run(files, **options)
-    finally:
-        os.environ["TALLYVANE"] = saved
-    return windows, linux
-
-
-@unittest.skipUnless(os.environ.get("TALLYVANE_LINUX"), "no Linux build to compare with")
-class SameAsTheLinuxBuild(unittest.TestCase):
-    def cases(self):
-        template = tt.template_bytes()
-        sample = tt.source_path("data", "sample", "USERLOG.BBS").read_bytes()
-        generated = tt.make_sample_log(300, seed=12)
-        changed = bytearray(template)
-        changed[100] ^= 0x01
-        return [
-            # (label, files, read-only names, prepare)
-            ("the sample log", {"USERLOG.BBS": sample, "UL_BLANK.DBF": template}, (), None),
-            ("300 generated users", {"USERLOG.BBS": generated, "UL_BLANK.DBF": template}, (), None),
-            ("both files missing", {}, (), None),
-            ("the user log missing", {"UL_BLANK.DBF": template}, (), None),
-            ("a short template", {"USERLOG.BBS": generated, "UL_BLANK.DBF": template[:-1]}, (),
-             None),
-            ("a template of another checksum",
-             {"USERLOG.BBS": generated, "UL_BLANK.DBF": bytes(changed)}, (), None),
-            ("a short last record",
-             {"USERLOG.BBS": generated + b"\x1a", "UL_BLANK.DBF": template}, (), None),
-            ("a read-only USERLOG.DBF",
-             {"USERLOG.BBS": generated, "UL_BLANK.DBF": template, "USERLOG.DBF": EARLIER_OUTPUT},
-             ("USERLOG.DBF",), None),
-            ("lower-case names",
-             {"userlog.bbs": generated, "ul_blank.dbf": template, "userlog.dbf": EARLIER_OUTPUT},
-             (), None),
-            ("/dev/full as the output", {"USERLOG.BBS": generated, "UL_BLANK.DBF": template}, (),
-             lambda directory: os.symlink("/dev/full", directory / "USERLOG.DBF")),
-        ]
-
-    def test_exit_codes_messages_and_bytes_are_the_linux_builds(self):
-        for label, files, read_only, prepare in self.cases():
-            with self.subTest(label):
-                windows, linux = run_both(files, read_only=read_only, prepare=prepare)
-                self.assertEqual(windows.returncode, linux.returncode, windows.describe())
-                self.assertEqual(windows.stdout, linux.stdout)
-                self.assertEqual(windows.stderr, linux.stderr)
-                self.assertEqual(windows.entries, linux.entries)
-                self.assertEqual(windows.files, linux.files)
-                self.assertEqual(windows.links, linux.links)
+# The ten runs compared with the Linux build's.
+from same_runs import SameAsTheLinuxBuild  # noqa: F401
 
 
 class ClosedStandardStreams(descriptors.ClosedStandardDescriptors):

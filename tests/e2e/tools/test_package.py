@@ -1,6 +1,8 @@
 """Installing Tallyvane: `cmake --install` from the build tree, and the Debian
-package CPack makes from it, unpacked and run in scratch folders."""
+package CPack makes from it, unpacked and run in scratch folders, and
+checked by lintian when it is installed."""
 
+import gzip
 import os
 import pathlib
 import shutil
@@ -13,12 +15,26 @@ from expected_output import expected_output
 
 TIMEOUT = 300
 
-# What an install holds, below its prefix.
+# What an install holds, below its prefix: the file's source, or None for
+# files made by the build.
 INSTALLED = {
     "bin/tallyvane": None,  # the built program
     "share/tallyvane/UL_BLANK.DBF": ("data", "UL_BLANK.DBF"),
     "share/man/man1/tallyvane.1": ("doc", "tallyvane.1"),
     "share/doc/tallyvane/README.md": ("README.md",),
+    "share/doc/tallyvane/LICENSE": ("LICENSE",),
+}
+# The Debian package's, below /usr: the manual page compressed, the licence
+# in Debian's copyright file, a changelog and lintian's overrides in place
+# of the plain files.
+PACKAGED = {
+    "bin/tallyvane": None,
+    "share/tallyvane/UL_BLANK.DBF": ("data", "UL_BLANK.DBF"),
+    "share/man/man1/tallyvane.1.gz": None,
+    "share/doc/tallyvane/README.md": ("README.md",),
+    "share/doc/tallyvane/copyright": None,
+    "share/doc/tallyvane/changelog.Debian.gz": None,
+    "share/lintian/overrides/tallyvane": ("cmake", "debian", "lintian-overrides"),
 }
 
 
@@ -45,9 +61,9 @@ class Installed(unittest.TestCase):
         self.addCleanup(directory.cleanup)
         self.scratch = pathlib.Path(directory.name)
 
-    def check_tree(self, prefix):
-        self.assertEqual(files_below(prefix), sorted(INSTALLED))
-        for name, source in INSTALLED.items():
+    def check_tree(self, prefix, expected=INSTALLED):
+        self.assertEqual(files_below(prefix), sorted(expected))
+        for name, source in expected.items():
             if source is not None:
                 self.assertEqual((prefix / name).read_bytes(),
                                  tt.source_path(*source).read_bytes(), name)
@@ -84,15 +100,16 @@ class Installed(unittest.TestCase):
     def test_debian_package(self):
         package = self.make_package()
         architecture = run(["dpkg", "--print-architecture"], text=True).stdout.strip()
-        self.assertEqual(package.name, f"tallyvane_1.10_{architecture}.deb")
+        self.assertEqual(package.name, f"tallyvane_1.10-1_{architecture}.deb")
 
         def field(name):
             return run(["dpkg-deb", "-f", package, name], text=True).stdout.rstrip("\n")
 
         self.assertEqual(field("Package"), "tallyvane")
-        self.assertEqual(field("Version"), "1.10")
+        self.assertEqual(field("Version"), "1.10-1")
         self.assertEqual(field("Architecture"), architecture)
         self.assertEqual(field("Section"), "utils")
+        self.assertEqual(field("Priority"), "optional")
         self.assertRegex(field("Maintainer"), r"^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
         # dpkg-shlibdeps names the C library the program links against.
         self.assertRegex(field("Depends"), r"(^|, )libc6 \(>= [0-9.]+\)")
@@ -103,8 +120,47 @@ class Installed(unittest.TestCase):
 
         unpacked = self.scratch / "unpacked"
         run(["dpkg", "-x", package, unpacked])
-        self.check_tree(unpacked / "usr")
-        self.convert_with(unpacked / "usr")
+        usr = unpacked / "usr"
+        self.check_tree(usr, PACKAGED)
+        self.convert_with(usr)
+        self.check_debian_files(usr, field("Version"))
+
+    def check_debian_files(self, usr, version):
+        # gzip -9n: the page's own bytes, with no file name or time stamp in
+        # the header, so the package's bytes do not depend on the build.
+        for name in ("share/man/man1/tallyvane.1.gz", "share/doc/tallyvane/changelog.Debian.gz"):
+            header = (usr / name).read_bytes()[:10]
+            self.assertEqual((header[3], header[4:8], header[8]), (0, bytes(4), 2), name)
+        self.assertEqual(gzip.decompress((usr / "share/man/man1/tallyvane.1.gz").read_bytes()),
+                         tt.source_path("doc", "tallyvane.1").read_bytes())
+        changelog = usr / "share/doc/tallyvane/changelog.Debian.gz"
+        parsed = run(["dpkg-parsechangelog", "-l", changelog, "-S", "Version"], text=True)
+        self.assertEqual(parsed.stdout.strip(), version)
+
+        # Debian's machine-readable form: a header paragraph, then the files
+        # under the licence, whose text is LICENSE's below its title and
+        # copyright line, one space in, blank lines as " .".
+        header, files = (usr / "share/doc/tallyvane/copyright").read_text().split("\n\n")
+        self.assertTrue(header.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("Upstream-Name: tallyvane", header.splitlines())
+        licence = tt.source_path("LICENSE").read_text().splitlines()
+        self.assertEqual(licence[0], "MIT License")
+        holder = licence[2].removeprefix("Copyright (c) ")
+        body = [" " + line if line else " ." for line in licence[4:]]
+        self.assertEqual(files.rstrip("\n").split("\n"),
+                         ["Files: *", f"Copyright: {holder}", "License: Expat"] + body)
+
+    @unittest.skipUnless(shutil.which("lintian"), "lintian is not installed")
+    def test_lintian_finds_no_error_and_no_warning(self):
+        package = self.make_package()
+        result = subprocess.run(["lintian", "--fail-on", "error,warning", "--pedantic",
+                                 "--display-info", package],
+                                capture_output=True, text=True, timeout=TIMEOUT)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        # The informational tags that remain, for the log.
+        tags = result.stdout.splitlines()
+        print("\n".join(tags))
 
     @unittest.skipUnless(os.geteuid() == 0, "dpkg --root installs as root only")
     def test_debian_package_installs_and_removes_cleanly(self):
@@ -123,7 +179,7 @@ class Installed(unittest.TestCase):
         # The scratch root's package database holds no C library.
         run(["dpkg", f"--root={root}", "--force-depends", "-i", package])
         self.assertEqual(status(), "ii")
-        self.check_tree(root / "usr")
+        self.check_tree(root / "usr", PACKAGED)
         run(["dpkg", f"--root={root}", "-r", "tallyvane"])
         self.assertEqual(status(), "")
         self.assertFalse((root / "usr").exists(), files_below(root / "usr"))

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The cross part of the test suite for one Linux target, under qemu-user:
+#
+#   bash scripts/test_cross.sh aarch64   64-bit ARM, where plain char is unsigned
+#   bash scripts/test_cross.sh s390x     IBM Z, big-endian
+#
+# Cross-builds Tallyvane with Debian's cross compiler, warnings as errors,
+# and runs the whole suite (unit, end-to-end and screen tests) against it
+# with plain ctest, which starts the target's programs under qemu, plus the
+# comparison of ten runs with the build machine's program ($TALLYVANE_LINUX,
+# else build/test-g++, built first if missing). The aarch64 build is the
+# static release build: its test also unpacks the archive and runs it; an
+# arm64 Debian package is made from a second, dynamic build of the program
+# and checked with lintian. scripts/test.sh runs both targets.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=prerequisites.sh
+. "$top/scripts/prerequisites.sh"
+
+target=${1:-}
+case "$target" in
+  aarch64) debian_architecture=arm64 ;;
+  s390x) debian_architecture=s390x ;;
+  *)
+    echo "usage: $0 aarch64|s390x" >&2
+    exit 2
+    ;;
+esac
+triple=$target-linux-gnu
+need_packages "g++-$triple" qemu-user googletest cmake make g++ dpkg-dev lintian \
+  python3 python3-pyte python3-dbfread tmux
+
+started=$(date +%s)
+jobs=$(nproc 2>/dev/null || echo 2)
+build="$top/build/test-$target"
+linux="${TALLYVANE_LINUX:-$top/build/test-g++/tallyvane}"
+
+echo "=== $triple (qemu-$target) ==="
+if [ ! -x "$linux" ]; then
+  cmake -S "$top" -B "$top/build/test-g++" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
+  cmake --build "$top/build/test-g++" -j "$jobs" --target tallyvane
+fi
+export TALLYVANE_LINUX="$linux"
+options=()
+if [ "$target" = aarch64 ]; then
+  options=(-DCMAKE_BUILD_TYPE=Release -DTALLYVANE_STATIC=ON)
+fi
+cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$triple.cmake" \
+  -DTALLYVANE_WERROR=ON "${options[@]}" >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+if [ "$target" = aarch64 ]; then
+  # The Debian package wants the program linked as Debian links it, against
+  # the system's shared C library.
+  package_build="$top/build/test-$target-deb"
+  cmake -S "$top" -B "$package_build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/$triple.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DTALLYVANE_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+  cmake --build "$package_build" -j "$jobs" --target tallyvane debian_files
+  rm -rf "$package_build/package"
+  cpack --config "$package_build/CPackConfig.cmake" -B "$package_build/package" >/dev/null
+  package=$(echo "$package_build"/package/tallyvane_*.deb)
+  architecture=$(dpkg-deb -f "$package" Architecture)
+  if [ "$architecture" != "$debian_architecture" ]; then
+    echo "$package is for $architecture, not $debian_architecture" >&2
+    exit 1
+  fi
+  # The C library of the target's own architecture, not Debian's cross
+  # package of it.
+  depends=$(dpkg-deb -f "$package" Depends)
+  echo "$(basename "$package"): Depends: $depends"
+  if ! [[ "$depends" =~ ^libc6\ \(\>=\ 2\.[0-9]+\)$ ]]; then
+    echo "$package depends on $depends, expected libc6 (>= 2.N) alone" >&2
+    exit 1
+  fi
+  lintian --fail-on error,warning --pedantic --display-info "$package"
+fi
+echo "The $target part took $(( $(date +%s) - started )) s"
