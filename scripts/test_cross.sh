@@ -8,7 +8,7 @@
 # and runs the whole suite (unit, end-to-end and screen tests) against it
 # with plain ctest, which starts the target's programs under qemu, plus the
 # comparison of ten runs with the build machine's program ($TALLYVANE_LINUX,
-# else build/test-g++, built first if missing). The aarch64 build is the
+# else build/test-g++'s, built first). The aarch64 build is the
 # static release build: its test also unpacks the archive and runs it; an
 # arm64 Debian package is made from a second, dynamic build of the program
 # and checked with lintian. scripts/test.sh runs both targets.
@@ -33,14 +33,15 @@ need_packages "g++-$triple" qemu-user googletest cmake make g++ dpkg-dev lintian
 started=$(date +%s)
 jobs=$(nproc 2>/dev/null || echo 2)
 build="$top/build/test-$target"
-linux="${TALLYVANE_LINUX:-$top/build/test-g++/tallyvane}"
 
 echo "=== $triple (qemu-$target) ==="
-if [ ! -x "$linux" ]; then
+# The program to compare with, brought up to date unless given.
+if [ -z "${TALLYVANE_LINUX:-}" ]; then
   cmake -S "$top" -B "$top/build/test-g++" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
   cmake --build "$top/build/test-g++" -j "$jobs" --target tallyvane
+  TALLYVANE_LINUX="$top/build/test-g++/tallyvane"
 fi
-export TALLYVANE_LINUX="$linux"
+export TALLYVANE_LINUX
 options=()
 if [ "$target" = aarch64 ]; then
   options=(-DCMAKE_BUILD_TYPE=Release -DTALLYVANE_STATIC=ON)
