@@ -262,6 +262,11 @@ VideoHardware& Video();
 // Process start and end
 // ---------------------------------------------------------------------------
 
+// The two exit codes the platform ends the process with by itself; the
+// program's table of exit codes (status/exit_codes.h) takes them from here.
+inline constexpr std::uint8_t kExitFileError = 4;  // a file operation failed
+inline constexpr std::uint8_t kExitBreak = 255;    // the break, as DOS gives for Ctrl-Break
+
 // Gives each of standard input, output and error that the process was
 // started without (`tallyvane <&- >&- 2>&-`, as some schedulers start jobs)
 // an open descriptor on the null device, so that no file the run opens can

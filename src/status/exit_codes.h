@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace tallyvane {
 
 enum class ExitCode : std::uint8_t {
-  kSuccess = 0,      // every record converted, summary shown
-  kMissingFile = 1,  // the template or the user log does not exist
-  kBadTemplate = 2,  // the template has the wrong length or checksum
-  kFileError = 4,    // a file operation failed
-  kAborted = 9,      // the operator pressed Esc or Ctrl-C
-  kBreak = 255,      // the platform's own break (SIGINT); never from FatalStop
+  kSuccess = 0,                           // every record converted, summary shown
+  kMissingFile = 1,                       // the template or the user log does not exist
+  kBadTemplate = 2,                       // the template has the wrong length or checksum
+  kFileError = platform::kExitFileError,  // a file operation failed
+  kAborted = 9,                           // the operator pressed Esc or Ctrl-C
+  kBreak = platform::kExitBreak,          // the platform's own break (SIGINT); never from FatalStop
 };
 
 }  // namespace tallyvane

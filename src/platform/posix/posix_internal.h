@@ -8,9 +8,6 @@
 
 namespace platform::posix {
 
-// Exit code of the platform's break (SIGINT), as DOS gives for Ctrl-Break.
-inline constexpr int kBreakExitCode = 255;
-
 // The keyboard: the controlling terminal in raw mode for the whole run.
 // Without a controlling terminal (or in a background job) no key is ever
 // waiting and the terminal is left alone.

@@ -10,15 +10,13 @@
 #include "platform/end_reports.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
+#include "platform/posix/system_error.h"
 #include "platform/test_seams.h"
 
 namespace platform {
 namespace {
 
 constexpr int kLastStandardDescriptor = STDERR_FILENO;
-// Should not even the null device open, a start-up that cannot keep the
-// data files off the standard descriptors ends as a failed file operation.
-constexpr int kNoSafeStandardStreams = 4;
 
 bool console_started = false;
 
@@ -45,14 +43,16 @@ void OpenMissingStandardStreams() {
   // Going up from 0, every lower descriptor is open by the time one is
   // opened here, so the system hands out exactly the missing number.
   for (int descriptor = STDIN_FILENO; descriptor <= kLastStandardDescriptor; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fcntl(descriptor, F_GETFD) != -1 || posix::LastSystemError() != EBADF) continue;
     int opened = open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     // Without a null device the root directory holds the place: reading
-    // or writing it fails, and nothing lands anywhere.
+    // or writing it fails, and nothing lands anywhere. Should not even that
+    // open, a start-up that cannot keep the data files off the standard
+    // descriptors ends as a failed file operation.
     if (opened < 0) opened = open("/", O_RDONLY | O_DIRECTORY);
-    if (opened < 0) _exit(kNoSafeStandardStreams);
+    if (opened < 0) _exit(kExitFileError);
     if (opened != descriptor) {
-      if (dup2(opened, descriptor) < 0) _exit(kNoSafeStandardStreams);
+      if (dup2(opened, descriptor) < 0) _exit(kExitFileError);
       close(opened);
     }
   }

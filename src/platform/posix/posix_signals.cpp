@@ -1,6 +1,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
 #include "platform/screen_renderer.h"
 
@@ -25,7 +26,7 @@ void RestoreTerminalFromSignal() {
 
 void OnBreak(int) {
   RestoreTerminalFromSignal();
-  _exit(kBreakExitCode);
+  _exit(kExitBreak);
 }
 
 void OnTermination(int signal_number) {

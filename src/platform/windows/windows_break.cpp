@@ -4,6 +4,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "platform/platform.h"
 #include "platform/windows/windows_internal.h"
 
 namespace platform::windows {
@@ -25,7 +26,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
       RestoreConsole();
       // At once, as DOS ends a program on Ctrl-Break: no last picture, and
       // the open files as they are.
-      TerminateProcess(GetCurrentProcess(), kBreakExitCode);
+      TerminateProcess(GetCurrentProcess(), kExitBreak);
       return TRUE;
     default:
       // The window closing, a logoff, a shutdown: the default handling

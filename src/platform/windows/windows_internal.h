@@ -10,10 +10,6 @@
 
 namespace platform::windows {
 
-// Exit code of the platform's break (Ctrl-Break, or a Ctrl-C event sent from
-// outside), as DOS gives for Ctrl-Break.
-inline constexpr unsigned kBreakExitCode = 255;
-
 // Exit code of a crash: none of the program's own (0, 1, 2, 4, 9, 255) and
 // none of the file result codes that a run-time error report exits with
 // (2 to 17, 100 to 106, 150 and up). 70 is "internal software error".

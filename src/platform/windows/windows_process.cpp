@@ -10,6 +10,7 @@
 #include "platform/end_reports.h"
 #include "platform/platform.h"
 #include "platform/test_seams.h"
+#include "platform/windows/system_error.h"
 #include "platform/windows/windows_internal.h"
 
 namespace platform {
@@ -42,7 +43,7 @@ void EndConsoleAtExit() { EndConsole(); }
 bool HandleIsOpen(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   SetLastError(NO_ERROR);
-  return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN || windows::LastSystemError() == NO_ERROR;
 }
 
 [[noreturn]] void EndCrashed() {
