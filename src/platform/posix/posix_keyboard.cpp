@@ -1,3 +1,11 @@
+// The keyboard on POSIX hosts: the controlling terminal (/dev/tty), not
+// standard input, in raw mode for the whole run, its bytes decoded into PC
+// key codes. KeyPressed never blocks, beyond the few tens of milliseconds
+// that tell a lone Esc from the start of a key's escape sequence; keys typed
+// ahead of the run stay queued; a process without a controlling terminal,
+// or in a background job, sees no key and leaves the terminal alone; and the
+// terminal's mode is put back exactly as it was found, from a signal
+// handler too.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

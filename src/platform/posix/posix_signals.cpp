@@ -1,3 +1,11 @@
+// The signal handling on POSIX hosts: no signal ends the process with the
+// terminal left raw. SIGINT is the platform's break: the terminal put back,
+// then exit 255 at once, the files as they are. SIGTERM, SIGHUP and SIGQUIT
+// put the terminal back and then end the process as the signal would.
+// SIGWINCH only notes that the next frame must fit a new window. SIGPIPE and
+// SIGXFSZ are ignored, so that a closed pipe or a file-size limit shows as a
+// failed write instead of a killed process. The handlers call only
+// async-signal-safe functions.
 #include <signal.h>
 #include <unistd.h>
 
