@@ -9,8 +9,6 @@ namespace tallyvane {
 
 namespace {
 
-constexpr std::uint16_t kByteRecords = 1;  // template and output count bytes
-
 // The header passes through DbfRecord: first the chunk holding the record
 // count, then equal chunks up to the end of the header.
 constexpr std::uint16_t kFirstChunkSize = 133;
@@ -55,12 +53,12 @@ void CopyChunk(std::uint16_t size, bool holds_record_count) {
 }  // namespace
 
 void OpenTemplate() {
-  platform::OpenExisting(TemplateFile, AsCString(TemplateName).chars, kByteRecords);
+  platform::OpenExisting(TemplateFile, AsCString(TemplateName).chars, platform::kByteRecordSize);
   if (auto code = platform::TakeFileResult()) IoFailure(code, TemplateName);
 }
 
 void CreateOutput() {
-  platform::CreateOrTruncate(OutputFile, AsCString(OutputName).chars, kByteRecords);
+  platform::CreateOrTruncate(OutputFile, AsCString(OutputName).chars, platform::kByteRecordSize);
   if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
 }
 
@@ -94,7 +92,7 @@ void WriteDbfRecord() {
 }
 
 void WriteEndOfFile() {
-  platform::WriteRecords(OutputFile, kEndOfFile, 1);
+  platform::WriteRecords(OutputFile, kEndOfFile, platform::kOneRecord);
   if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
 }
 

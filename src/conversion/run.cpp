@@ -15,12 +15,6 @@
 
 namespace tallyvane {
 
-namespace {
-
-constexpr std::uint16_t kOneRecord = 1;
-
-}  // namespace
-
 void InitRun() {
   InputName = "USERLOG.BBS";
   TemplateName = "UL_BLANK.DBF";
@@ -72,7 +66,7 @@ void CountUsers() {
 }
 
 void ReadUserRecord() {
-  platform::ReadRecords(InputFile, UserRecord, kOneRecord);
+  platform::ReadRecords(InputFile, UserRecord, platform::kOneRecord);
   if (auto code = platform::TakeFileResult()) IoFailure(code, InputName);
 }
 

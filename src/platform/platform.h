@@ -72,6 +72,11 @@ struct BlockFile {
   std::int64_t size_seen = 0;
 };
 
+// A record of one byte, for a file measured, read and written in bytes; and
+// a transfer of one record.
+inline constexpr std::uint16_t kByteRecordSize = 1;
+inline constexpr std::uint16_t kOneRecord = 1;
+
 // The result code of the last file operation; reading it clears it to 0.
 std::uint8_t TakeFileResult();
 

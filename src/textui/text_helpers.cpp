@@ -6,13 +6,6 @@
 
 namespace tallyvane {
 
-namespace {
-
-// The file layer counts the length of a plain byte file in records of one byte.
-constexpr std::uint16_t kByteRecordSize = 1;
-
-}  // namespace
-
 Text255 LeftJustify(const Text255& text, std::uint8_t size, char fill) {
   char field[kMaxTextLength];
   text.WriteLeftAligned(field, size, fill);
@@ -35,7 +28,7 @@ std::int64_t FileSizeOf(const Text255& name) {
   // A handle of our own, so that a caller's open handle of the same file
   // keeps its position.
   platform::BlockFile file;
-  platform::OpenExisting(file, c.chars, kByteRecordSize);
+  platform::OpenExisting(file, c.chars, platform::kByteRecordSize);
   if (platform::TakeFileResult() != platform::kResultOk) return -1;
   const std::int64_t size = platform::FileSizeInRecords(file);
   // Once the open has worked the answer is the measured length; whatever the
