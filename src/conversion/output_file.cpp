@@ -9,8 +9,11 @@ namespace tallyvane {
 
 namespace {
 
-// The header passes through DbfRecord: first the chunk holding the record
-// count, then equal chunks up to the end of the header.
+// The header passes through DbfRecord, the output record's buffer, so that
+// it needs no buffer of its own: in chunks that fit that buffer, 100 bytes
+// each but the first. The first takes the 33 bytes that 100 does not divide
+// (4,033 = 33 + 40 x 100), so that the loop has a single size, and it holds
+// the record count, which is put in as that chunk passes.
 constexpr std::uint16_t kFirstChunkSize = 133;
 constexpr std::uint16_t kChunkSize = 100;
 constexpr int kChunkCount = 39;
