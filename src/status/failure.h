@@ -14,12 +14,12 @@ namespace tallyvane {
 
 // Selects the wording of the failure message.
 enum class FailureKind : std::uint8_t {
-  kMissingFile = 1,       // "Unable to find file \"<text>\""
-  kTemplateLength = 2,    // "UL_BLANK.DBF is incorrect length, ... but is <text>"
-  kTemplateChecksum = 3,  // "UL_BLANK.DBF checksum is invalid, ... but is <text>"
-  kProgramError = 98,     // "Program Error: <text>"
-  kIoError = 99,          // <text> alone
-  kAbort = 255,           // <text> alone, without the error prefix
+  kMissingFile,       // "Unable to find file \"<text>\""
+  kTemplateLength,    // "UL_BLANK.DBF is incorrect length, ... but is <text>"
+  kTemplateChecksum,  // "UL_BLANK.DBF checksum is invalid, ... but is <text>"
+  kProgramError,      // "Program Error: <text>"
+  kIoError,           // <text> alone
+  kAbort,             // <text> alone, without the error prefix
 };
 
 // Shows the message at column 13, row 20, closes the template, the output and
