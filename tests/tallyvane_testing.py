@@ -513,6 +513,7 @@ class TerminalSession:
         self.output = bytearray()
         self.returncode = None
         self._status = None
+        self._output_held = False
         self.master, self.slave = open_terminal(columns, rows)
         self.termios_before = termios.tcgetattr(self.slave)
         if typed:
@@ -608,7 +609,17 @@ class TerminalSession:
             pass
         return True
 
+    def hold_output(self):
+        """Suspends the terminal's output: the child's next write to it waits,
+        so that a run cannot end, until resume() lets it go on."""
+        termios.tcflow(self.slave, termios.TCOOFF)
+        self._output_held = True
+
     def resume(self):
+        """Lets a stopped child go on, and its output with it when held."""
+        if self._output_held:
+            termios.tcflow(self.slave, termios.TCOON)
+            self._output_held = False
         os.kill(self.pid, signal.SIGCONT)
 
     def resize(self, columns, rows):

@@ -113,8 +113,10 @@ def run(scenario, columns=tt.SCREEN_COLUMNS, rows=tt.SCREEN_ROWS,
         workdir.cleanup()
 
 
-# A run long enough to be caught while it draws.
-LONG_RUN_RECORDS = 32767  # the largest count the record counter holds
+# A run that is still drawing when its first frame is seen: 32,767 records,
+# 16 MiB of log, take a tenth of a second or more. The fixture is its
+# complete picture.
+LONG_RUN_RECORDS = 32767
 LONG_RUN_FIXTURE = "complete_32767"
 
 
@@ -122,8 +124,11 @@ def title_shown(screen):
     return any("Tallyvane, Version" in row for row in screen.text_rows())
 
 
-def start_long_run(test, columns, rows):
-    """Starts a run of many records and reads until its first frame shows."""
+def start_long_run(test, columns, rows, hold=False):
+    """Starts a run of many records and reads until its first frame shows.
+    With `hold`, the terminal's output is then held, so that the run cannot
+    end before the test has stopped it (session.stop() answers True), and
+    goes on with session.resume()."""
     workdir = tt.WorkDir()
     test.addCleanup(workdir.cleanup)
     workdir.write(tt.TEMPLATE_NAME, tt.template_bytes())
@@ -132,4 +137,6 @@ def start_long_run(test, columns, rows):
     test.addCleanup(session.close)
     if not session.pump_until(title_shown):
         test.fail("the run ended before its first frame was seen")
+    if hold:
+        session.hold_output()
     return session

@@ -21,9 +21,9 @@ class InterruptedRunTest(unittest.TestCase):
         for signum, exit_code in CASES:
             with self.subTest(signal=signal.Signals(signum).name):
                 session = scenarios.start_long_run(
-                    self, tt.SCREEN_COLUMNS, tt.SCREEN_ROWS)
-                if not session.stop():
-                    self.skipTest("the run ended before it could be stopped")
+                    self, tt.SCREEN_COLUMNS, tt.SCREEN_ROWS, hold=True)
+                self.assertTrue(session.stop(),
+                                "the run ended before its output was held")
                 os.kill(session.pid, signum)  # delivered once it goes on
                 session.resume()
                 result = session.finish()

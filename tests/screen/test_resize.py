@@ -16,10 +16,9 @@ class ResizeTest(unittest.TestCase):
     def test_resized_window_gets_the_whole_picture_back(self):
         for start, end in CASES:
             with self.subTest(start=start, end=end):
-                session = scenarios.start_long_run(self, *start)
-                if not session.stop():
-                    self.skipTest("the long run ended before it could be "
-                                  "stopped")
+                session = scenarios.start_long_run(self, *start, hold=True)
+                self.assertTrue(session.stop(),
+                                "the run ended before its output was held")
                 self.assertTrue(session.screen.cursor.hidden,
                                 "cursor shown while the run draws")
                 session.resize(*end)
