@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The browser part of the test suite: builds tallyvane.html with Debian's
+# emscripten, warnings as errors, and drives it in Debian's chromium,
+# headless, through puppeteer-core from npm (into tests/web/node_modules,
+# which git ignores; no browser is downloaded). Compares its runs with the
+# Linux build's (build/test-g++, built first if missing). The screenshots and
+# the saved downloads stay in build/test-web/output/ for a person to look at.
+# scripts/test.sh runs it after the Linux builds.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=prerequisites.sh
+. "$top/scripts/prerequisites.sh"
+
+need_packages emscripten chromium nodejs cmake make g++ python3 python3-dbfread
+# Some nodejs packages (NodeSource's) bring their own npm and conflict with
+# Debian's.
+command -v npm >/dev/null || need_packages npm
+
+started=$(date +%s)
+jobs=$(nproc 2>/dev/null || echo 2)
+build="$top/build/test-web"
+linux="$top/build/test-g++"
+
+echo "=== wasm32-emscripten (Chromium) ==="
+if [ ! -x "$linux/tallyvane" ] || [ ! -x "$linux/make_sample_log" ]; then
+  cmake -S "$top" -B "$linux" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
+  cmake --build "$linux" -j "$jobs" --target tallyvane make_sample_log
+fi
+emcmake cmake -S "$top" -B "$build/page" -DCMAKE_BUILD_TYPE=Release -DTALLYVANE_WERROR=ON >/dev/null
+cmake --build "$build/page" -j "$jobs"
+page="$build/page/tallyvane.html"
+echo "tallyvane.html: $(stat -c %s "$page") bytes, $(gzip -9c "$page" | wc -c) gzipped"
+
+# The locked versions, without touching the lock file.
+(cd "$top/tests/web" && npm ci --no-audit --no-fund --loglevel=error)
+
+rm -rf "$build/output"
+cd "$top/tests/web"
+TALLYVANE_PAGE="$page" TALLYVANE="$linux/tallyvane" \
+  TALLYVANE_MAKE_SAMPLE_LOG="$linux/make_sample_log" TALLYVANE_SOURCE_DIR="$top" \
+  TALLYVANE_WEB_OUTPUT="$build/output" \
+  node --test --test-reporter=spec page_test.mjs
+echo "browser stage: $(( $(date +%s) - started )) s; screenshots in $build/output"
