@@ -7,6 +7,7 @@
 
 #include "platform/name_match.h"
 #include "platform/platform.h"
+#include "platform/test_seams.h"
 #include "platform/web/web_internal.h"
 
 namespace platform {
@@ -23,7 +24,6 @@ struct MemoryFile {
 };
 
 MemoryFile files[web::kMaxFiles];
-std::uint8_t file_result = kResultOk;
 
 int FileOf(const BlockFile& file) { return file.handle >> 1; }
 bool Writable(const BlockFile& file) { return (file.handle & kWritableBit) != 0; }
@@ -37,7 +37,6 @@ void Attach(BlockFile& file, int number, bool writable, std::uint16_t record_siz
   file.record_size = record_size;
   file.position = 0;
   file.size_seen = 0;
-  file_result = kResultOk;
 }
 
 }  // namespace
@@ -84,37 +83,26 @@ std::uint8_t* MemoryFileChunk(int file, std::size_t index) {
 
 }  // namespace web
 
-std::uint8_t TakeFileResult() {
-  const std::uint8_t result = file_result;
-  file_result = kResultOk;
-  return result;
-}
+namespace {
 
-void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
+std::uint8_t OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
   file.handle = -1;
   const int number = web::FindMemoryFile(name);
-  if (number < 0) {
-    file_result = kResultFileNotFound;
-    return;
-  }
+  if (number < 0) return kResultFileNotFound;
   Attach(file, number, false, record_size);
+  return kResultOk;
 }
 
-void CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
+std::uint8_t CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
   file.handle = -1;
   const int number = web::MakeMemoryFile(name);
-  if (number < 0) {
-    file_result = kResultTooManyOpenFiles;
-    return;
-  }
+  if (number < 0) return kResultTooManyOpenFiles;
   Attach(file, number, true, record_size);
+  return kResultOk;
 }
 
-void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
-  if (file.handle < 0) {
-    file_result = kResultNotOpen;
-    return;
-  }
+std::uint8_t ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
+  if (file.handle < 0) return kResultNotOpen;
   const MemoryFile& source = files[FileOf(file)];
   const std::size_t wanted = BlockBytes(file, count);
   const std::int64_t left = source.size > file.position ? source.size - file.position : 0;
@@ -130,18 +118,12 @@ void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count) {
     done += piece;
     file.position += static_cast<std::int64_t>(piece);
   }
-  file_result = got < wanted ? kResultShortRead : kResultOk;
+  return got < wanted ? kResultShortRead : kResultOk;
 }
 
-void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
-  if (file.handle < 0) {
-    file_result = kResultNotOpen;
-    return;
-  }
-  if (!Writable(file)) {
-    file_result = kResultAccessDenied;
-    return;
-  }
+std::uint8_t WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
+  if (file.handle < 0) return kResultNotOpen;
+  if (!Writable(file)) return kResultAccessDenied;
   const int number = FileOf(file);
   MemoryFile& target = files[number];
   const std::size_t wanted = BlockBytes(file, count);
@@ -150,10 +132,7 @@ void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
     const auto at = static_cast<std::size_t>(file.position);
     const std::size_t offset = at % web::kChunkBytes;
     std::uint8_t* chunk = web::MemoryFileChunk(number, at / web::kChunkBytes);
-    if (chunk == nullptr) {
-      file_result = kResultShortWrite;  // the bytes stored so far stay
-      return;
-    }
+    if (chunk == nullptr) return kResultShortWrite;  // the bytes stored so far stay
     std::size_t piece = web::kChunkBytes - offset;
     if (piece > wanted - done) piece = wanted - done;
     std::memcpy(chunk + offset, in + done, piece);
@@ -161,26 +140,25 @@ void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
     file.position += static_cast<std::int64_t>(piece);
     if (file.position > target.size) target.size = file.position;
   }
-  file_result = kResultOk;
+  return kResultOk;
 }
 
 std::int64_t FileSizeInRecords(BlockFile& file) {
   if (file.handle < 0) RuntimeError(kResultNotOpen, "FileSizeInRecords");
-  file_result = kResultOk;
   const std::int64_t bytes = files[FileOf(file)].size;
   return file.record_size == 0 ? bytes : bytes / file.record_size;
 }
 
 bool AtEndOfFile(BlockFile& file) {
   if (file.handle < 0) RuntimeError(kResultNotOpen, "AtEndOfFile");
-  file_result = kResultOk;
   file.size_seen = files[FileOf(file)].size;
   return file.position == file.size_seen;
 }
 
-void Close(BlockFile& file) {
-  file_result = file.handle < 0 ? kResultNotOpen : kResultOk;
+std::uint8_t Close(BlockFile& file) {
+  const std::uint8_t result = file.handle < 0 ? kResultNotOpen : kResultOk;
   file.handle = -1;
+  return result;
 }
 
 bool FindFirstEntry(const char* pattern) {
@@ -190,4 +168,25 @@ bool FindFirstEntry(const char* pattern) {
   return false;
 }
 
+constexpr FileServices kPlatformFiles = {
+    .open_existing = OpenExisting,
+    .create_or_truncate = CreateOrTruncate,
+    .read_records = ReadRecords,
+    .write_records = WriteRecords,
+    .file_size_in_records = FileSizeInRecords,
+    .at_end_of_file = AtEndOfFile,
+    .close = Close,
+    .find_first_entry = FindFirstEntry,
+};
+FileServices file_services = kPlatformFiles;
+
+}  // namespace
+
+FileServices& Files() { return file_services; }
+
+namespace test_seams {
+
+const FileServices& PlatformFiles() { return kPlatformFiles; }
+
+}  // namespace test_seams
 }  // namespace platform
