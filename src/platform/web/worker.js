@@ -26,9 +26,13 @@ self.onmessage = (event) => {
   }
 };
 
+// A pointer as the program returns it: a 32-bit number that JavaScript
+// reads as signed, negative from 2 GiB up.
+const address = (pointer) => pointer >>> 0;
+
 function withName(module, name, action) {
   const bytes = new TextEncoder().encode(name + "\0");
-  const at = module._malloc(bytes.length);
+  const at = address(module._malloc(bytes.length));
   module.HEAPU8.set(bytes, at);
   const result = action(at);
   module._free(at);
@@ -41,7 +45,7 @@ function putFile(module, name, bytes) {
   if (file < 0) return false;
   const chunk = module._tallyvane_chunk_bytes();
   for (let start = 0; start < bytes.length; start += chunk) {
-    const at = module._tallyvane_file_chunk(file, start / chunk);
+    const at = address(module._tallyvane_file_chunk(file, start / chunk));
     if (at === 0) return false;
     module.HEAPU8.set(bytes.subarray(start, Math.min(start + chunk, bytes.length)), at);
   }
@@ -58,7 +62,7 @@ function fileViews(module, name) {
   const chunk = module._tallyvane_chunk_bytes();
   const views = [];
   for (let start = 0; start < size; start += chunk) {
-    const at = module._tallyvane_file_chunk(file, start / chunk);
+    const at = address(module._tallyvane_file_chunk(file, start / chunk));
     views.push(module.HEAPU8.subarray(at, at + Math.min(chunk, size - start)));
   }
   return {views, size};
@@ -77,7 +81,7 @@ async function startRun(log, template) {
     },
   });
   glyphs = [];
-  for (let code = 0; code < 256; ++code) glyphs.push(module.UTF8ToString(module._tallyvane_glyph(code)));
+  for (let code = 0; code < 256; ++code) glyphs.push(module.UTF8ToString(address(module._tallyvane_glyph(code))));
   self.postMessage({type: "glyphs", glyphs});
   if (!putFile(module, "UL_BLANK.DBF", new Uint8Array(template)) ||
       !putFile(module, "USERLOG.BBS", new Uint8Array(log))) {
