@@ -182,7 +182,16 @@ describe("used without a mouse", () => {
     await page.keyboard.press("Tab");
     assert.equal(await page.evaluate(() => document.activeElement.id), "pick");
     assert.equal(await page.evaluate(() => document.activeElement.tagName), "BUTTON");
-    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}), page.keyboard.press("Enter")]);
+    // The chooser is caught only once puppeteer has told the browser to, which
+    // may come after the key: the key is pressed again while the focus stays.
+    let chooser = null;
+    for (let attempt = 0; attempt < 3 && !chooser; ++attempt) {
+      const waiting = page.waitForFileChooser({timeout: 3000}).catch(() => null);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      await page.keyboard.press("Enter");
+      chooser = await waiting;
+    }
+    assert.ok(chooser, "Enter on the button opened no file chooser");
     await chooser.accept([path.join(sourceDir, "data/sample/USERLOG.BBS")]);
     await finished(page);
     assert.equal((await pageResult(page)).code, 0);
