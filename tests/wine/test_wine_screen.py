@@ -92,9 +92,8 @@ class TheBreakOnTheConsole(unittest.TestCase):
     LAYOUT_ROWS = 11  # the title box and the top of the " Progress " box
 
     def test_sigint_restores_the_console_and_ends_with_255(self):
-        session = scenarios.start_long_run(self, tt.SCREEN_COLUMNS, tt.SCREEN_ROWS)
-        if not session.stop():
-            self.skipTest("the run ended before it could be stopped")
+        session = scenarios.start_long_run(self, tt.SCREEN_COLUMNS, tt.SCREEN_ROWS, hold=True)
+        self.assertTrue(session.stop(), "the run ended before its output was held")
         self.assertTrue(session.screen.cursor.hidden, "cursor shown while the run draws")
         os.kill(session.pid, signal.SIGINT)  # delivered once it goes on
         session.resume()
