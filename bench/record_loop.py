@@ -10,8 +10,10 @@ turn and for the given number of rounds:
 
 and prints the records per second of each (median over the rounds), the
 median over the rounds of each run's ratio to the floor of its own round,
-and the peak resident set size of tallyvane at 10,000 users and at the full
-count. Interleaving the rounds lets the load of a shared machine hit all
+the peak resident set size of tallyvane at 10,000 users and at the full
+count, and the instructions a record that bench/instructions.py counts
+(when valgrind is installed), the one figure that does not move with the
+machine. Interleaving the rounds lets the load of a shared machine hit all
 three alike. A figure to compare, never a test.
 
     bench/record_loop.py BUILD_DIR [USERS] [ROUNDS]
@@ -33,6 +35,8 @@ import sys
 import tempfile
 import termios
 import time
+
+import instructions
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SMALL_USERS = 10_000
@@ -134,6 +138,11 @@ def main():
         print(line)
     print(f"peak RSS of tallyvane: {small_rss / 1024:.2f} MiB at {SMALL_USERS:,} users, "
           f"{large_rss / 1024:.2f} MiB at {users:,} users")
+    if shutil.which(instructions.VALGRIND) is None:
+        print("instructions a record: not counted, valgrind is missing (apt-get install valgrind)")
+    else:
+        figure, _ = instructions.per_record(build)
+        print(instructions.summary(figure))
 
 
 if __name__ == "__main__":
