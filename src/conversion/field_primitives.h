@@ -35,12 +35,8 @@ inline constexpr char kFieldFill = ' ';
 
 using TokenText = BoundedText<kMaxFieldWidth>;
 
-// The bytes of UserRecord from `from` to `to` inclusive, NULs and all; empty
-// when from > to. REQUIRES: both inside the record, to - from < 255.
-Text255 ByteRangeText(std::int16_t from, std::int16_t to);
-
 // Appends the bytes of UserRecord from `from` to `to` inclusive to `text`,
-// as ByteRangeText gives them.
+// NULs and all; none when from > to. REQUIRES: both inside the record.
 template <std::size_t N>
 void AppendByteRange(BoundedText<N>& text, std::int16_t from, std::int16_t to) {
   if (from <= to) text.Append(UserRecord + from, static_cast<std::size_t>(to - from + 1));
@@ -50,12 +46,6 @@ void AppendByteRange(BoundedText<N>& text, std::int16_t from, std::int16_t to) {
 // it when there is none), cut to 64 characters. WorkText loses the token and
 // the NUL; once it is empty every call gives the empty text.
 void NextToken(TokenText& token);
-// The same token, given back.
-inline TokenText NextToken() {
-  TokenText token;
-  NextToken(token);
-  return token;
-}
 // Drops from WorkText what NextToken would take, without copying it.
 void SkipToken();
 
@@ -85,12 +75,6 @@ inline constexpr std::array<BitPicture, 256> kBitPictures = MakeBitPictures();
 // each as BitChar, at `out`.
 inline void WriteBitPattern(char* out, std::size_t offset) {
   std::copy_n(field_internal::kBitPictures[UserRecord[offset]].data(), kBitPatternLength, out);
-}
-// The same bits as a text.
-inline BoundedText<kBitPatternLength> BitPattern(std::size_t offset) {
-  BoundedText<kBitPatternLength> text;
-  WriteBitPattern(text.Overwrite<kBitPatternLength>(), offset);
-  return text;
 }
 
 // Least significant byte first, unsigned.
@@ -134,13 +118,6 @@ inline constexpr char kCentury[] = "19";  // the user log stores years without t
 
 }  // namespace field_internal
 
-// The value 0 to 9 as "0" and the digit, 10 to 99 as their digits, 100 to 255
-// as their first two digits (the justifier keeps the leading characters).
-inline BoundedText<kTwoDigitLength> TwoDigitText(std::uint8_t value) {
-  return BoundedText<kTwoDigitLength>::FromBytes(field_internal::kTwoDigitTexts[value].data(),
-                                                 kTwoDigitLength);
-}
-
 // The date and time texts are written straight where they are kept, piece
 // by piece, rather than put together in a buffer and copied: a copy that
 // reads back several small stores at once has to wait for them.
@@ -152,12 +129,6 @@ inline void WriteTimeText(char* out, std::size_t offset) {
   std::copy_n(kTwoDigitTexts[UserRecord[offset]].data(), kTwoDigitLength, out);
   std::copy_n(kTwoDigitTexts[UserRecord[offset + 1]].data(), kTwoDigitLength, out + 2);
 }
-// The same as a text.
-inline BoundedText<kTimeTextLength> TimeText(std::size_t offset) {
-  BoundedText<kTimeTextLength> text;
-  WriteTimeText(text.Overwrite<kTimeTextLength>(), offset);
-  return text;
-}
 
 // Writes the 8 characters of "19", then the two-digit texts of offset + 2
 // (year), offset (month) and offset + 1 (day) at `out`. Never validated:
@@ -168,12 +139,6 @@ inline void WriteDateText(char* out, std::size_t offset) {
   std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateYearByte]].data(), kTwoDigitLength, out + 2);
   std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateMonthByte]].data(), kTwoDigitLength, out + 4);
   std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateDayByte]].data(), kTwoDigitLength, out + 6);
-}
-// The same as a text.
-inline BoundedText<kDateTextLength> DateText(std::size_t offset) {
-  BoundedText<kDateTextLength> text;
-  WriteDateText(text.Overwrite<kDateTextLength>(), offset);
-  return text;
 }
 
 // Writes the first `width` characters of `text` (cut to 64 first) at
@@ -193,35 +158,13 @@ void PutTextField(std::size_t start, std::uint8_t width, const BoundedText<N>& t
 }
 
 // Number: decimal, right-aligned with spaces; a longer text gives its first
-// characters (255 in width 2 gives 25).
-void PutSignedOrTooWideNumber(char* field, std::uint8_t width, std::int32_t value);
-inline void PutNumberField(std::size_t start, std::uint8_t width, std::int32_t value) {
-  char* const field = reinterpret_cast<char*>(DbfRecord) + start;
-  // The common case, a number without a sign that fits: its digits across
-  // the whole width, then the leading zeros but the last as the fill. The
-  // steps depend on the width alone, never on the value or its length.
-  constexpr std::size_t kLongestNumber = 10;  // digits of a 32-bit magnitude
-  const bool fits = width >= kLongestNumber || static_cast<std::uint64_t>(value) <
-                                                   platform::decimal_internal::kPowersOfTen[width];
-  if (value < 0 || !fits) {
-    PutSignedOrTooWideNumber(field, width, value);
-    return;
-  }
-  platform::WriteDigits(static_cast<std::uint32_t>(value), width, field + width);
-  // Place i is in front of the text when the value has fewer digits than
-  // the places from i on; its zero becomes the fill, in arithmetic rather
-  // than in a branch that would follow the value.
-  for (std::size_t i = 0; i + 1 < width; ++i) {
-    const int in_front = static_cast<int>(static_cast<std::uint64_t>(value) <
-                                          platform::decimal_internal::kPowersOfTen[width - 1 - i]);
-    field[i] = static_cast<char>(field[i] + in_front * (kFieldFill - '0'));
-  }
-}
-
-// Number, for a width fixed at compile time: what PutNumberField writes,
-// with the steps of that width laid out, negative values that fit
-// included. Made for the widths 1 to 10; one copy per width is shared by
-// all the fields of that width, which keeps the record loop's code small.
+// characters (255 in width 2 gives 25). The field map writes every number
+// with one of the two forms below, made quick for a width known at compile
+// time; their tests hold both to the formatter and the justifier.
+//
+// Number, any 32-bit value in a field of kWidth, 1 to 10. One copy per width
+// is shared by all the fields of that width, which keeps the record loop's
+// code small.
 template <std::uint8_t kWidth>
 void PutNumberFieldOfWidth(std::size_t start, std::int32_t value);
 
@@ -244,9 +187,9 @@ inline constexpr std::array<std::array<char, kWidth>, 256> kByteNumberTexts =
 
 }  // namespace field_internal
 
-// Number, for a value of one byte in a field of kWidth: what PutNumberField
-// writes, taken from a table. The field map uses it for the fields whose
-// source is a byte, a third of the numbers of a record.
+// Number, a value of one byte in a field of kWidth, from a table: the field
+// map uses it for the fields whose source is a byte, a third of the numbers
+// of a record.
 template <std::uint8_t kWidth>
 void PutByteNumberField(std::size_t start, std::uint8_t value) {
   const auto& text = field_internal::kByteNumberTexts<kWidth>[value];

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "status/run_state.h"
@@ -27,20 +28,34 @@ std::string RecordSlice(std::size_t start, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(DbfRecord) + start, width);
 }
 
-TEST(ByteRangeText, CopiesEveryByteOfTheRangeNulsIncluded) {
+// The bytes of UserRecord from `from` to `to`, as AppendByteRange gives them.
+Text255 ByteRange(std::int16_t from, std::int16_t to) {
+  Text255 text;
+  AppendByteRange(text, from, to);
+  return text;
+}
+
+TEST(AppendByteRange, CopiesEveryByteOfTheRangeNulsIncluded) {
   std::memset(UserRecord, 0, sizeof UserRecord);
   for (std::size_t i = 256; i < 384; ++i) UserRecord[i] = static_cast<std::uint8_t>(i);
   UserRecord[4] = 'A';
   UserRecord[5] = 'B';
 
-  EXPECT_TRUE(ByteRangeText(5, 4).empty());
-  EXPECT_EQ(Str(ByteRangeText(4, 5)), "AB");
-  EXPECT_EQ(Str(ByteRangeText(50, 57)), std::string(8, '\0'));
-  const Text255 area = ByteRangeText(256, 383);
+  EXPECT_TRUE(ByteRange(5, 4).empty());
+  EXPECT_EQ(Str(ByteRange(4, 5)), "AB");
+  EXPECT_EQ(Str(ByteRange(50, 57)), std::string(8, '\0'));
+  const Text255 area = ByteRange(256, 383);
   ASSERT_EQ(area.size(), 128u);
   EXPECT_EQ(area.CodeAt(0), 0x00);    // 256 in 8 bits
   EXPECT_EQ(area.CodeAt(127), 0x7F);  // 383 in 8 bits
-  EXPECT_EQ(Str(ByteRangeText(511, 511)), std::string(1, '\0'));
+  EXPECT_EQ(Str(ByteRange(511, 511)), std::string(1, '\0'));
+}
+
+// The next token, as NextToken leaves it in the caller's text.
+TokenText Next() {
+  TokenText token;
+  NextToken(token);
+  return token;
 }
 
 struct TokenCase {
@@ -76,7 +91,7 @@ TEST(NextToken, SplitsAtNulFromTheLeft) {
     SCOPED_TRACE(c.name);
     WorkText = BoundedText<kWorkTextLength>::FromBytes(c.work_text.data(), c.work_text.size());
     for (std::size_t i = 0; i < c.tokens.size(); ++i) {
-      EXPECT_EQ(Str(NextToken()), c.tokens[i]) << "call " << i + 1;
+      EXPECT_EQ(Str(Next()), c.tokens[i]) << "call " << i + 1;
       if (i == 0) {
         EXPECT_EQ(Str(WorkText), c.left_after_first);
       }
@@ -87,12 +102,20 @@ TEST(NextToken, SplitsAtNulFromTheLeft) {
 TEST(NextToken, WorkTextIsEmptyAfterTheLastTerminatedText) {
   const std::string text("A\0B\0", 4);
   WorkText = BoundedText<kWorkTextLength>::FromBytes(text.data(), text.size());
-  NextToken();
-  NextToken();
+  Next();
+  Next();
   EXPECT_TRUE(WorkText.empty());
 }
 
-TEST(BitPattern, ShowsBit7First) {
+// What one of the fixed-length writers puts at its pointer, as a string.
+template <std::size_t kLength>
+std::string Written(void (*write)(char*, std::size_t), std::size_t offset) {
+  char text[kLength];
+  write(text, offset);
+  return std::string(text, kLength);
+}
+
+TEST(WriteBitPattern, ShowsBit7First) {
   const struct {
     std::uint8_t byte;
     const char* pattern;
@@ -102,7 +125,7 @@ TEST(BitPattern, ShowsBit7First) {
   };
   for (const auto& c : cases) {
     SetRecord(59, {c.byte});
-    EXPECT_EQ(Str(BitPattern(59)), c.pattern) << "byte " << int(c.byte);
+    EXPECT_EQ(Written<kBitPatternLength>(WriteBitPattern, 59), c.pattern) << "byte " << int(c.byte);
   }
 }
 
@@ -136,14 +159,17 @@ TEST(Integers, ReadOnlyTheirOwnBytes) {
   EXPECT_EQ(Word16(100), 1);
 }
 
-TEST(TwoDigitText, KeepsTheLeadingDigitsOfThreeDigitValues) {
+TEST(TwoDigitTexts, KeepTheLeadingDigitsOfThreeDigitValues) {
   const struct {
     std::uint8_t value;
     const char* text;
   } cases[] = {{0, "00"},   {5, "05"},   {9, "09"},   {10, "10"}, {99, "99"},
                {100, "10"}, {123, "12"}, {199, "19"}, {255, "25"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(Str(TwoDigitText(c.value)), c.text) << "value " << int(c.value);
+    // The hour of a time is the first two-digit text of the two.
+    SetRecord(77, {c.value, 0});
+    EXPECT_EQ(Written<kTimeTextLength>(WriteTimeText, 77).substr(0, 2), c.text)
+        << "value " << int(c.value);
   }
 }
 
@@ -159,8 +185,8 @@ TEST(DateAndTimeText, YearFromTheThirdByteAndNoValidation) {
   };
   for (const auto& c : cases) {
     SetRecord(74, c.bytes);
-    EXPECT_EQ(Str(DateText(74)), c.date);
-    EXPECT_EQ(Str(TimeText(74)), c.time);
+    EXPECT_EQ(Written<kDateTextLength>(WriteDateText, 74), c.date);
+    EXPECT_EQ(Written<kTimeTextLength>(WriteTimeText, 74), c.time);
   }
 }
 
@@ -187,6 +213,17 @@ TEST(PutField, LeftAlignsSpaceFillsAndTouchesOnlyItsField) {
   }
 }
 
+// The Number rule in a width chosen at run time, through the field map's
+// form of that width.
+template <std::uint8_t... kWidths>
+void PutNumberInWidth(std::size_t start, std::uint8_t width, std::int32_t value,
+                      std::integer_sequence<std::uint8_t, kWidths...>) {
+  ((width == kWidths + 1 ? PutNumberFieldOfWidth<kWidths + 1>(start, value) : void()), ...);
+}
+void PutNumber(std::size_t start, std::uint8_t width, std::int32_t value) {
+  PutNumberInWidth(start, width, value, std::make_integer_sequence<std::uint8_t, 10>());
+}
+
 TEST(NumberRule, RightAlignsAndKeepsLeadingCharacters) {
   const struct {
     std::int32_t value;
@@ -205,50 +242,72 @@ TEST(NumberRule, RightAlignsAndKeepsLeadingCharacters) {
   };
   for (const auto& c : cases) {
     std::memset(DbfRecord, '#', sizeof DbfRecord);
-    PutNumberField(50, c.width, c.value);
+    PutNumber(50, c.width, c.value);
     EXPECT_EQ(RecordSlice(50, c.width), c.field) << c.value << " in width " << int(c.width);
+    EXPECT_EQ(DbfRecord[49], '#');
     EXPECT_EQ(DbfRecord[50 + c.width], '#');
   }
 }
 
-// The field map's quick forms of the Number rule (per width, and from the
-// byte table) write what the rule itself gives: IntToText, RightJustify.
+// The quick forms of the Number rule (per width, in groups of four digits
+// from a table, and from the byte table) write what the rule itself gives:
+// IntToText, RightJustify.
 std::string RuleText(std::int32_t value, std::uint8_t width) {
   return Str(RightJustify(IntToText(value), width, ' '));
 }
 
-template <std::uint8_t kWidth>
-void ExpectEveryFormAgrees(const std::vector<std::int32_t>& values) {
-  for (const std::int32_t value : values) {
-    std::memset(DbfRecord, '#', sizeof DbfRecord);
-    PutNumberField(50, kWidth, value);
-    PutNumberFieldOfWidth<kWidth>(100, value);
-    EXPECT_EQ(RecordSlice(50, kWidth), RuleText(value, kWidth)) << value << " in " << int(kWidth);
-    EXPECT_EQ(RecordSlice(100, kWidth), RuleText(value, kWidth)) << value << " in " << int(kWidth);
-    EXPECT_EQ(DbfRecord[50 + kWidth], '#');
-    EXPECT_EQ(DbfRecord[100 + kWidth], '#');
-  }
-  if constexpr (kWidth <= 3) {
-    for (int byte = 0; byte < 256; ++byte) {
-      PutByteNumberField<kWidth>(200, static_cast<std::uint8_t>(byte));
-      EXPECT_EQ(RecordSlice(200, kWidth), RuleText(byte, kWidth)) << byte << " in " << int(kWidth);
+// Every value of `values` in every width from 1 to 10, each field between
+// two bytes that must stay as they were; one failure reported per width.
+void ExpectEveryWidthAgrees(const std::vector<std::int32_t>& values) {
+  for (std::uint8_t width = 1; width <= 10; ++width) {
+    for (const std::int32_t value : values) {
+      std::memset(DbfRecord + 99, '#', width + 2);
+      PutNumber(100, width, value);
+      const std::string rule = RuleText(value, width);
+      if (RecordSlice(100, width) != rule || DbfRecord[99] != '#' ||
+          DbfRecord[100 + width] != '#') {
+        ADD_FAILURE() << value << " in width " << int(width) << ": \"" << RecordSlice(99, width + 2)
+                      << "\", the rule gives \"" << rule << '"';
+        break;
+      }
     }
   }
 }
 
 TEST(NumberRule, QuickFormsWriteWhatTheRuleGives) {
-  std::vector<std::int32_t> values = {0, -2147483647 - 1, 2147483647};
-  for (std::int32_t power = 1; power <= 100'000'000; power *= 10) {
-    for (const std::int32_t v : {power - 1, power, power + 1, 10 * power - 1}) {
-      values.push_back(v);
-      values.push_back(-v);
+  // Every 16-bit value (the sources of the width-5 fields), and so every
+  // value of a group of four digits in every place of a narrower field.
+  std::vector<std::int32_t> values;
+  for (std::int32_t v = 0; v <= 65535; ++v) values.push_back(v);
+  // Each length of text and its edges, with and without a sign; the most
+  // negative value, whose magnitude has no positive twin.
+  values.push_back(-2147483647 - 1);
+  values.push_back(2147483647);
+  for (std::int64_t power = 1; power <= 1'000'000'000; power *= 10) {
+    for (const std::int64_t v :
+         {power - 1, power, power + 1, 2 * power, power + power / 2, 10 * power - 1}) {
+      if (v > 2147483647) continue;
+      values.push_back(static_cast<std::int32_t>(v));
+      values.push_back(static_cast<std::int32_t>(-v));
     }
   }
-  ExpectEveryFormAgrees<1>(values);
-  ExpectEveryFormAgrees<2>(values);
-  ExpectEveryFormAgrees<3>(values);
-  ExpectEveryFormAgrees<5>(values);
-  ExpectEveryFormAgrees<10>(values);
+  // Groups of four digits that are zero between digits, or end in zeros,
+  // in the middle and in the top group of a wide field.
+  for (const std::int32_t v : {10'000, 10'001, 100'000'000, 100'000'001, 100'010'000, 1'000'000'009,
+                               2'000'000'000, 2'147'480'000, 19'990'000, 123'405'678}) {
+    values.push_back(v);
+    values.push_back(-v);
+  }
+  ExpectEveryWidthAgrees(values);
+  // The byte table, in the widths the field map gives byte values.
+  for (std::uint8_t width = 1; width <= 3; ++width) {
+    for (int byte = 0; byte < 256; ++byte) {
+      if (width == 1) PutByteNumberField<1>(200, static_cast<std::uint8_t>(byte));
+      if (width == 2) PutByteNumberField<2>(200, static_cast<std::uint8_t>(byte));
+      if (width == 3) PutByteNumberField<3>(200, static_cast<std::uint8_t>(byte));
+      EXPECT_EQ(RecordSlice(200, width), RuleText(byte, width)) << byte << " in " << int(width);
+    }
+  }
 }
 
 TEST(LogicalAndRawRules, WriteOneCharacter) {

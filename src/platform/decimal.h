@@ -75,20 +75,6 @@ constexpr void WriteDigits(Unsigned magnitude, std::size_t count, char* end) {
   if (count == 1) *--end = static_cast<char>('0' + magnitude % 10);
 }
 
-// The same for a count fixed at compile time, its steps laid out in full
-// whatever the compiler's view of unrolling.
-template <std::size_t kCount, typename Unsigned>
-constexpr void WriteDigits(Unsigned magnitude, char* end) {
-  if constexpr (kCount >= 2) {
-    const std::size_t pair = 2 * static_cast<std::size_t>(magnitude % 100);
-    *(end - 1) = decimal_internal::kDigitPairs[pair + 1];
-    *(end - 2) = decimal_internal::kDigitPairs[pair];
-    WriteDigits<kCount - 2>(static_cast<Unsigned>(magnitude / 100), end - 2);
-  } else if constexpr (kCount == 1) {
-    *(end - 1) = static_cast<char>('0' + magnitude % 10);
-  }
-}
-
 // Writes the shortest decimal text of `value` so that it ends just before
 // `end`, and gives its length (1 to 20): the digits with no leading zeros, a
 // minus sign in front of a negative value, no plus sign, no blanks, no
