@@ -112,12 +112,13 @@ void ShowConverting() {
 // that a shorter number never leaves digits of an earlier one behind. A
 // longer number (a log of 100 million users and more) takes the cells it
 // needs: the count only grows, and the box has room for every count the
-// header can state.
+// header can state. Made in a text of the longest number's size, as it runs
+// once a record.
 void ShowProgress() {
-  const auto digits = IntToText(RecordsWritten);
-  const auto width =
-      digits.size() > kCounterWidth ? static_cast<std::uint8_t>(digits.size()) : kCounterWidth;
-  WriteAt(kCounterColumn, kCounterRow, kWhite, kBlack, LeftJustify(digits, width, ' '));
+  constexpr char kBlanks[kCounterWidth + 1] = "        ";
+  auto cells = IntToText(RecordsWritten);
+  if (cells.size() < kCounterWidth) cells.Append(kBlanks, kCounterWidth - cells.size());
+  WriteCells(kCounterColumn, kCounterRow, TextAttr(kWhite, kBlack), cells);
 }
 
 void ShowSummary() {

@@ -120,15 +120,20 @@ void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute,
   // Computed signed: a column or row of 0 lies before the page, and no cell
   // outside the page is ever stored, whichever way the text runs off it.
   int offset = (row - 1) * kRowBytes + (column - 1) * platform::kBytesPerCell;
-  for (std::size_t i = 0; i < text.size(); ++i, offset += platform::kBytesPerCell) {
+  // Read once: a store into the page could be a store into either, as far
+  // as the compiler knows, and the progress counter runs here every record.
+  const bool snow_check = VideoState.snow_check;
+  const char* const chars = text.data();
+  const std::size_t count = text.size();
+  for (std::size_t i = 0; i < count; ++i, offset += platform::kBytesPerCell) {
     if (offset < 0 || offset + platform::kBytesPerCell > platform::kScreenPageBytes) continue;
-    if (VideoState.snow_check) {
+    if (snow_check) {
       video.disable_interrupts();
       WaitForRetrace(video);
     }
-    page[offset] = static_cast<std::uint8_t>(text[i]);
+    page[offset] = static_cast<std::uint8_t>(chars[i]);
     page[offset + 1] = attribute;
-    if (VideoState.snow_check) video.enable_interrupts();
+    if (snow_check) video.enable_interrupts();
   }
   video.screen_stored();
 }
