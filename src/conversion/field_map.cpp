@@ -71,6 +71,17 @@ constexpr std::size_t FixedTextLength(SourceKind kind) {
   }
 }
 
+// The length of every text of a field's source: a date's, a time's or a bit
+// picture's, or the bytes of its ranges; 0 for a token, whose length varies.
+constexpr std::size_t TextLengthOf(const FieldSource& source) {
+  if (source.kind != SourceKind::kChars) return FixedTextLength(source.kind);
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < source.piece_count; ++i) {
+    length += static_cast<std::size_t>(source.pieces[i].last - source.pieces[i].first + 1);
+  }
+  return length;
+}
+
 // Field I of the table, decoded. One function per field, so that its source
 // and width are constants where the primitives run.
 template <std::size_t I>
@@ -139,6 +150,11 @@ constexpr bool IsByteValue(SourceKind kind) {
          kind == SourceKind::kCounterByte;
 }
 
+// True for the sources whose value is 16 bits, 0 to 65535.
+constexpr bool IsWordValue(SourceKind kind) {
+  return kind == SourceKind::kWord16 || kind == SourceKind::kWord16MsbFirst;
+}
+
 // Field I of the table, from DecodedUser into its place in DbfRecord.
 template <std::size_t I>
 void EncodeField() {
@@ -146,10 +162,17 @@ void EncodeField() {
   constexpr std::size_t position = kFieldPositions[I];
   const FieldValue& value = DecodedUser.values[I];
   if constexpr (entry.rule == FieldRule::kText) {
-    PutTextField(position, entry.width, value.text);
+    // Every field but a token's is exactly as wide as its text.
+    if constexpr (TextLengthOf(entry.source) == entry.width) {
+      PutFullTextField<entry.width>(position, value.text);
+    } else {
+      PutTextField(position, entry.width, value.text);
+    }
   } else if constexpr (entry.rule == FieldRule::kNumber) {
     if constexpr (IsByteValue(entry.source.kind)) {
       PutByteNumberField<entry.width>(position, static_cast<std::uint8_t>(value.number));
+    } else if constexpr (IsWordValue(entry.source.kind)) {
+      PutWordNumberField<entry.width>(position, static_cast<std::uint16_t>(value.number));
     } else {
       PutNumberFieldOfWidth<entry.width>(position, value.number);
     }

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/decimal.h"
 #include "status/run_state.h"
@@ -157,10 +158,75 @@ void PutTextField(std::size_t start, std::uint8_t width, const BoundedText<N>& t
   PutField(start, width, text);
 }
 
+namespace field_internal {
+
+// The Number rule four places at a time. Each group of four places holds
+// the digits of its share of the value, 0 to 9999, from a table; the table
+// puts blanks where a zero leads (four blanks for 0), and a group with
+// digits to its left sets bit 4 of each place, which turns a blank (20h)
+// into a zero (30h) and leaves a digit as it is. Bytes are copied as
+// bytes and the bit goes into all four alike, so the text is the same on a
+// host of either byte order.
+inline constexpr std::size_t kGroupPlaces = 4;
+inline constexpr std::uint32_t kGroupSize = 10'000;  // values of one group
+inline constexpr char kZeroBit = '0' - kFieldFill;   // 10h
+inline constexpr std::uint32_t kZeroBitInEveryPlace = 0x1010'1010;
+static_assert(('0' & ~kZeroBit) == kFieldFill, "a zero without bit 4 is the fill");
+
+using GroupPlaces = std::array<char, kGroupPlaces>;
+constexpr std::array<GroupPlaces, kGroupSize> MakeGroupPlaces() {
+  std::array<GroupPlaces, kGroupSize> groups = {};
+  for (std::uint32_t value = 0; value < kGroupSize; ++value) {
+    std::uint32_t rest = value;
+    for (std::size_t place = kGroupPlaces; place-- > 0; rest /= 10) {
+      groups[value][place] = rest == 0 ? kFieldFill : static_cast<char>('0' + rest % 10);
+    }
+  }
+  return groups;
+}
+inline constexpr std::array<GroupPlaces, kGroupSize> kGroupPlacesOf = MakeGroupPlaces();
+
+// Writes the last kPlaces places of `magnitude`'s text so that they end just
+// before `end`, group by group from the right. REQUIRES: magnitude below
+// 10^kPlaces, so that the leftmost group is all that is left of it.
+template <std::size_t kPlaces>
+inline void PutGroups(char* end, std::uint32_t magnitude) {
+  if constexpr (kPlaces <= kGroupPlaces) {
+    std::memcpy(end - kPlaces, kGroupPlacesOf[magnitude].data() + (kGroupPlaces - kPlaces),
+                kPlaces);
+  } else {
+    const std::uint32_t left = magnitude / kGroupSize;
+    std::uint32_t places;
+    std::memcpy(&places, kGroupPlacesOf[magnitude - left * kGroupSize].data(), kGroupPlaces);
+    places |= left != 0 ? kZeroBitInEveryPlace : 0;
+    std::memcpy(end - kGroupPlaces, &places, kGroupPlaces);
+    PutGroups<kPlaces - kGroupPlaces>(end - kGroupPlaces, left);
+  }
+}
+
+// Writes the digits of `magnitude` across the kWidth places at `field`,
+// blanks in front. REQUIRES: magnitude below 10^kWidth.
+template <std::size_t kWidth>
+inline void PutDigits(char* field, std::uint32_t magnitude) {
+  PutGroups<kWidth>(field + kWidth, magnitude);
+  // The last place shows its digit even when it is a leading zero: 0 is "0".
+  field[kWidth - 1] = static_cast<char>(field[kWidth - 1] | kZeroBit);
+}
+
+}  // namespace field_internal
+
+// Text, for a text at least as long as its field of kWidth: its first
+// kWidth characters, in one copy of a size known at compile time.
+template <std::uint8_t kWidth, std::size_t N>
+void PutFullTextField(std::size_t start, const BoundedText<N>& text) {
+  static_assert(kWidth <= N, "the text can fill the field");
+  std::memcpy(DbfRecord + start, text.data(), kWidth);
+}
+
 // Number: decimal, right-aligned with spaces; a longer text gives its first
 // characters (255 in width 2 gives 25). The field map writes every number
-// with one of the two forms below, made quick for a width known at compile
-// time; their tests hold both to the formatter and the justifier.
+// with one of the three forms below, made quick for a width known at
+// compile time; their tests hold them to the formatter and the justifier.
 //
 // Number, any 32-bit value in a field of kWidth, 1 to 10. One copy per width
 // is shared by all the fields of that width, which keeps the record loop's
@@ -186,6 +252,16 @@ inline constexpr std::array<std::array<char, kWidth>, 256> kByteNumberTexts =
     MakeByteNumberTexts<kWidth>();
 
 }  // namespace field_internal
+
+// Number, a value of 16 bits in a field of kWidth, 5 or more: every such
+// value fits, with no sign. Inline, as the field map writes some thirty of
+// them a record and, with the range of the value known, each comes down to
+// a division by 10,000 and two loads.
+template <std::uint8_t kWidth>
+void PutWordNumberField(std::size_t start, std::uint16_t value) {
+  static_assert(kWidth >= 5, "every 16-bit value fits");
+  field_internal::PutDigits<kWidth>(reinterpret_cast<char*>(DbfRecord) + start, value);
+}
 
 // Number, a value of one byte in a field of kWidth, from a table: the field
 // map uses it for the fields whose source is a byte, a third of the numbers
