@@ -53,7 +53,7 @@ void TakeToken(TokenText& text) {
     AppendByteRange(WorkText, area.first, area.last);
   }
   for (; taken + 1 < source.token; ++taken) SkipToken();
-  NextToken(text);
+  NextTokenOfLength<kFields[I].width>(text);
 }
 
 // The length of the texts of a date, a time or a bit picture; 0 for the

@@ -8,31 +8,6 @@ namespace tallyvane {
 
 namespace {
 
-// The length of WorkText's text in front of its first NUL; all of it when
-// there is none.
-std::size_t NextTokenLength() {
-  const void* separator = std::memchr(WorkText.data(), kTokenSeparator, WorkText.size());
-  return separator == nullptr
-             ? WorkText.size()
-             : static_cast<std::size_t>(static_cast<const char*>(separator) - WorkText.data());
-}
-
-}  // namespace
-
-void NextToken(TokenText& token) {
-  const std::size_t length = NextTokenLength();
-  // The token's tail beyond 64 characters is dropped along with the rest of
-  // the token, so the next call starts behind the separator in every case
-  // (a last token without one empties WorkText).
-  token.Clear();
-  token.Append(WorkText.data(), length);
-  WorkText.DropFront(length + 1);
-}
-
-void SkipToken() { WorkText.DropFront(NextTokenLength() + 1); }
-
-namespace {
-
 // A number the quick forms do not take: a longer text keeps its leading
 // characters, by the justifier's rule. Out of line on purpose: inlined, its
 // buffers would give every number field a stack frame of its own.

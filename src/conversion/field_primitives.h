@@ -43,12 +43,47 @@ void AppendByteRange(BoundedText<N>& text, std::int16_t from, std::int16_t to) {
   if (from <= to) text.Append(UserRecord + from, static_cast<std::size_t>(to - from + 1));
 }
 
+namespace field_internal {
+
+// The length of WorkText's text in front of its first NUL; all of it when
+// there is none.
+inline std::size_t NextTokenLength() {
+  const void* separator = std::memchr(WorkText.data(), kTokenSeparator, WorkText.size());
+  return separator == nullptr
+             ? WorkText.size()
+             : static_cast<std::size_t>(static_cast<const char*>(separator) - WorkText.data());
+}
+
+}  // namespace field_internal
+
 // Puts into `token` the text of WorkText in front of its first NUL (all of
-// it when there is none), cut to 64 characters. WorkText loses the token and
-// the NUL; once it is empty every call gives the empty text.
-void NextToken(TokenText& token);
+// it when there is none), cut to kLength characters, 1 to 64. WorkText
+// loses the token and the NUL; once it is empty every call gives the empty
+// text. Inline, for the field map's ten tokens a record, each with the
+// length of its field.
+template <std::size_t kLength>
+void NextTokenOfLength(TokenText& token) {
+  static_assert(kLength >= 1 && kLength <= kMaxFieldWidth, "a token holds up to 64 characters");
+  const std::size_t length = field_internal::NextTokenLength();
+  const std::size_t kept = length < kLength ? length : kLength;
+  if (WorkText.size() >= kLength) {
+    // A copy of a size known here, in a few wide moves; all its characters
+    // are WorkText's, and the token keeps those of its own.
+    std::memcpy(token.Overwrite<kLength>(), WorkText.data(), kLength);
+    token.KeepFront(kept);
+  } else {
+    token.Clear();
+    token.Append(WorkText.data(), kept);
+  }
+  // The token's tail beyond its length is dropped along with the rest of
+  // it, so the next call starts behind the separator in every case (a last
+  // token without one empties WorkText).
+  WorkText.DropFront(length + 1);
+}
+// The same, cut to 64 characters.
+inline void NextToken(TokenText& token) { NextTokenOfLength<kMaxFieldWidth>(token); }
 // Drops from WorkText what NextToken would take, without copying it.
-void SkipToken();
+inline void SkipToken() { WorkText.DropFront(field_internal::NextTokenLength() + 1); }
 
 // "X" or ".".
 constexpr char BitChar(bool flag) { return flag ? 'X' : '.'; }

@@ -99,6 +99,36 @@ TEST(NextToken, SplitsAtNulFromTheLeft) {
   }
 }
 
+TEST(NextToken, CutToAFieldsLengthLeavesWorkTextAsTheWholeTokenDoes) {
+  // Tokens shorter and longer than 30, with more and with fewer than 30
+  // characters left in WorkText: the token is cut, what follows is not.
+  const std::string forty(40, 'f');
+  const std::string thirty(30, 't');
+  const struct {
+    const char* name;
+    std::string work_text;
+    std::vector<std::string> tokens;
+  } cases[] = {
+      {"short tokens, much text behind",
+       std::string("AB\0CD\0", 6) + std::string(60, 'z'),
+       {"AB", "CD", std::string(30, 'z'), ""}},
+      {"a longer token, then a short one",
+       forty + std::string("\0END", 4),
+       {forty.substr(0, 30), "END", ""}},
+      {"30 characters exactly and no NUL", thirty, {thirty, ""}},
+      {"29 characters and a NUL", std::string(29, 'n') + '\0', {std::string(29, 'n'), ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkText = BoundedText<kWorkTextLength>::FromBytes(c.work_text.data(), c.work_text.size());
+    for (std::size_t i = 0; i < c.tokens.size(); ++i) {
+      TokenText token;
+      NextTokenOfLength<30>(token);
+      EXPECT_EQ(Str(token), c.tokens[i]) << "call " << i + 1;
+    }
+  }
+}
+
 TEST(NextToken, WorkTextIsEmptyAfterTheLastTerminatedText) {
   const std::string text("A\0B\0", 4);
   WorkText = BoundedText<kWorkTextLength>::FromBytes(text.data(), text.size());
