@@ -1,7 +1,10 @@
 #include "status/status_screen.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
+#include "platform/decimal.h"
 #include "platform/platform.h"
 #include "status/run_state.h"
 #include "textui/bounded_text.h"
@@ -112,13 +115,18 @@ void ShowConverting() {
 // that a shorter number never leaves digits of an earlier one behind. A
 // longer number (a log of 100 million users and more) takes the cells it
 // needs: the count only grows, and the box has room for every count the
-// header can state. Made in a text of the longest number's size, as it runs
+// header can state. The digits go straight into the cells, as this runs
 // once a record.
 void ShowProgress() {
-  constexpr char kBlanks[kCounterWidth + 1] = "        ";
-  auto cells = IntToText(RecordsWritten);
-  if (cells.size() < kCounterWidth) cells.Append(kBlanks, kCounterWidth - cells.size());
-  WriteCells(kCounterColumn, kCounterRow, TextAttr(kWhite, kBlack), cells);
+  // The formatter asks for the room of its longest text in front of where
+  // its text ends.
+  char room_and_cells[2 * platform::kMaxDecimalLength];
+  char* const cells = room_and_cells + platform::kMaxDecimalLength;
+  std::fill_n(cells, kCounterWidth, ' ');
+  const std::size_t length =
+      platform::FormatDecimal(RecordsWritten, cells + platform::DecimalLength(RecordsWritten));
+  WriteCells(kCounterColumn, kCounterRow, TextAttr(kWhite, kBlack), cells,
+             std::max<std::size_t>(length, kCounterWidth));
 }
 
 void ShowSummary() {

@@ -114,17 +114,20 @@ BoundedText<80> Replicate(std::uint8_t count, char c) {
 
 void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute,
                 const Text255& text) {
-  if (text.empty()) return;
+  WriteCells(column, row, attribute, text.data(), text.size());
+}
+
+void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, const char* chars,
+                std::size_t count) {
+  if (count == 0) return;
   platform::VideoHardware& video = platform::Video();
   std::uint8_t* const page = video.screen_page(VideoState.screen_segment);
   // Computed signed: a column or row of 0 lies before the page, and no cell
   // outside the page is ever stored, whichever way the text runs off it.
   int offset = (row - 1) * kRowBytes + (column - 1) * platform::kBytesPerCell;
-  // Read once: a store into the page could be a store into either, as far
+  // Read once: a store into the page could be a store into the flag, as far
   // as the compiler knows, and the progress counter runs here every record.
   const bool snow_check = VideoState.snow_check;
-  const char* const chars = text.data();
-  const std::size_t count = text.size();
   for (std::size_t i = 0; i < count; ++i, offset += platform::kBytesPerCell) {
     if (offset < 0 || offset + platform::kBytesPerCell > platform::kScreenPageBytes) continue;
     if (snow_check) {

@@ -10,6 +10,7 @@
 #ifndef TALLYVANE_TEXTUI_SCREEN_H_
 #define TALLYVANE_TEXTUI_SCREEN_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "textui/bounded_text.h"
@@ -39,6 +40,9 @@ BoundedText<80> Replicate(std::uint8_t count, char c);
 // Stores each character of `text` with `attribute` into consecutive cells
 // from (column, row), waiting for the retrace when the snow check is on.
 void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, const Text255& text);
+// The same for the `count` characters at `chars`.
+void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, const char* chars,
+                std::size_t count);
 
 // Writes the first 80 characters of `text` at (column, row).
 void WriteAt(std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
