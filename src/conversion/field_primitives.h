@@ -62,7 +62,7 @@ inline std::size_t NextTokenLength() {
 // text. Inline, for the field map's ten tokens a record, each with the
 // length of its field.
 template <std::size_t kLength>
-void NextTokenOfLength(TokenText& token) {
+[[gnu::always_inline]] inline void NextTokenOfLength(TokenText& token) {
   static_assert(kLength >= 1 && kLength <= kMaxFieldWidth, "a token holds up to 64 characters");
   const std::size_t length = field_internal::NextTokenLength();
   const std::size_t kept = length < kLength ? length : kLength;
