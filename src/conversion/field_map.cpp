@@ -31,7 +31,7 @@ constexpr std::size_t PreviousTokenField(std::size_t i) {
 // and a field naming the token of the field before (1 and 2) copies its
 // value.
 template <std::size_t I>
-void TakeToken(TokenText& text) {
+[[gnu::always_inline]] inline void TakeToken(TokenText& text) {
   constexpr FieldSource source = kFields[I].source;
   constexpr std::size_t previous = PreviousTokenField(I);
   constexpr ByteRange area = source.pieces[0];
