@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -221,31 +222,37 @@ constexpr std::array<GroupPlaces, kGroupSize> MakeGroupPlaces() {
 }
 inline constexpr std::array<GroupPlaces, kGroupSize> kGroupPlacesOf = MakeGroupPlaces();
 
+// Bit 4 of the last of a group's four places alone, in the integer read
+// from them: its high byte on a little-endian host, its low byte on a
+// big-endian one.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "a host of one byte order or the other");
+inline constexpr std::uint32_t kZeroBitInLastPlace =
+    std::endian::native == std::endian::little ? 0x1000'0000 : 0x0000'0010;
+
 // Writes the last kPlaces places of `magnitude`'s text so that they end just
-// before `end`, group by group from the right. REQUIRES: magnitude below
+// before `end`, group by group from the right; kAlwaysSet is set in the
+// group's places even with no digits to its left. REQUIRES: magnitude below
 // 10^kPlaces, so that the leftmost group is all that is left of it.
-template <std::size_t kPlaces>
+template <std::size_t kPlaces, std::uint32_t kAlwaysSet>
 inline void PutGroups(char* end, std::uint32_t magnitude) {
-  if constexpr (kPlaces <= kGroupPlaces) {
-    std::memcpy(end - kPlaces, kGroupPlacesOf[magnitude].data() + (kGroupPlaces - kPlaces),
-                kPlaces);
-  } else {
-    const std::uint32_t left = magnitude / kGroupSize;
-    std::uint32_t places;
-    std::memcpy(&places, kGroupPlacesOf[magnitude - left * kGroupSize].data(), kGroupPlaces);
-    places |= left != 0 ? kZeroBitInEveryPlace : 0;
-    std::memcpy(end - kGroupPlaces, &places, kGroupPlaces);
-    PutGroups<kPlaces - kGroupPlaces>(end - kGroupPlaces, left);
-  }
+  constexpr bool kLeftmost = kPlaces <= kGroupPlaces;
+  constexpr std::size_t kCount = kLeftmost ? kPlaces : kGroupPlaces;
+  const std::uint32_t left = kLeftmost ? 0 : magnitude / kGroupSize;
+  std::uint32_t places;
+  std::memcpy(&places, kGroupPlacesOf[magnitude - left * kGroupSize].data(), kGroupPlaces);
+  places |= left != 0 ? kZeroBitInEveryPlace : kAlwaysSet;
+  std::memcpy(end - kCount, reinterpret_cast<const char*>(&places) + (kGroupPlaces - kCount),
+              kCount);
+  if constexpr (!kLeftmost) PutGroups<kPlaces - kGroupPlaces, 0>(end - kGroupPlaces, left);
 }
 
 // Writes the digits of `magnitude` across the kWidth places at `field`,
-// blanks in front. REQUIRES: magnitude below 10^kWidth.
+// blanks in front. The last place shows its digit even when it is a
+// leading zero: 0 is "0". REQUIRES: magnitude below 10^kWidth.
 template <std::size_t kWidth>
 inline void PutDigits(char* field, std::uint32_t magnitude) {
-  PutGroups<kWidth>(field + kWidth, magnitude);
-  // The last place shows its digit even when it is a leading zero: 0 is "0".
-  field[kWidth - 1] = static_cast<char>(field[kWidth - 1] | kZeroBit);
+  PutGroups<kWidth, kZeroBitInLastPlace>(field + kWidth, magnitude);
 }
 
 }  // namespace field_internal
