@@ -11,6 +11,7 @@ import assert from "node:assert/strict";
 import {spawnSync} from "node:child_process";
 import crypto from "node:crypto";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import {after, before, describe, test} from "node:test";
@@ -87,6 +88,7 @@ function linuxRun(log) {
 
 let browser;
 const requests = [];
+const errors = [];  // thrown in a page or its worker
 
 before(async () => {
   fs.mkdirSync(outputDir, {recursive: true});
@@ -101,13 +103,15 @@ after(async () => {
   fs.rmSync(scratch, {recursive: true, force: true});
 });
 
-async function openPage({scale = 1} = {}) {
+async function openPage({scale = 1, url = null} = {}) {
   const page = await browser.newPage();
   await page.setViewport({width: 1000, height: 900, deviceScaleFactor: scale});
   page.on("request", (request) => requests.push(request.url()));
-  page.on("pageerror", (error) => { page.errors.push(error.message); });
-  page.errors = [];
-  await page.goto(pathToFileURL(pagePath).href);
+  page.on("pageerror", (error) => errors.push(error.message));
+  page.on("workercreated", (worker) => {
+    worker.client.on("Runtime.exceptionThrown", (event) => errors.push(`worker: ${event.exceptionDetails.text}`));
+  });
+  await page.goto(url ?? pathToFileURL(pagePath).href);
   await page.bringToFront();  // keys and the file chooser go to the page in front
   return page;
 }
@@ -229,13 +233,15 @@ describe("the page converts as the Linux build does", () => {
     const expected = linuxRun(log);
     const started = Date.now();
     await pick(page, log);
+    await page.waitForFunction(() => document.body.dataset.state !== "loading", {timeout: 120000, polling: 5});
+    const running = Date.now();
     await page.waitForFunction(() => ["ended", "done"].includes(document.body.dataset.state),
                                {timeout: 120000, polling: 5});
-    const seconds = (Date.now() - started) / 1000;
+    const ended = Date.now();
     await finished(page);
-    const csvSeconds = (Date.now() - started) / 1000 - seconds;
-    console.log(`# 100,000 users: the run ended after ${seconds.toFixed(2)} s (file read, worker start and ` +
-                `conversion); the CSV and the preview ${csvSeconds.toFixed(2)} s later`);
+    const seconds = (from, to) => ((to - from) / 1000).toFixed(2);
+    console.log(`# 100,000 users: ${seconds(running, ended)} s from the worker's start to the end of the run, ` +
+                `${seconds(started, ended)} s from the pick; the CSV and the preview ${seconds(ended, Date.now())} s later`);
     assertSameRun(await pageResult(page), expected, "100,000 users");
   });
 });
@@ -346,7 +352,6 @@ describe("what the page hands out", () => {
     assertSameRun(seen, linuxRun(sample), "dropped sample");
     assert.match(seen.announced, /No Errors: a total of 25 records were output/);
     assert.match(seen.announced, /ready to download/);
-    assert.deepEqual(page.errors, []);
   });
 });
 
@@ -400,8 +405,28 @@ describe("the page as seen", () => {
   });
 });
 
-test("no request other than file:, blob: and data:", () => {
+test("from a static web host, the page is the one request", async () => {
+  const server = http.createServer((request, response) => {
+    response.writeHead(200, {"Content-Type": "text/html; charset=utf-8"});
+    response.end(fs.readFileSync(pagePath));
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const url = `http://127.0.0.1:${server.address().port}/tallyvane.html`;
+  try {
+    const page = await openPage({url});
+    const sample = path.join(sourceDir, "data/sample/USERLOG.BBS");
+    assertSameRun(await convert(page, sample), linuxRun(sample), "from a web host");
+    await page.close();
+  } finally {
+    server.close();
+  }
+  assert.deepEqual(requests.filter((seen) => seen.startsWith("http:")), [url]);
+  requests.splice(requests.indexOf(url), 1);
+});
+
+test("no request other than file:, blob: and data:, and nothing thrown", () => {
   assert.ok(requests.length > 0);
   const others = requests.filter((url) => !/^(file|blob|data):/.test(url));
   assert.deepEqual(others, []);
+  assert.deepEqual(errors, []);
 });
