@@ -8,11 +8,9 @@
 namespace platform {
 namespace {
 
-constexpr char kMessagePrefix[] = "tallyvane: ";
-constexpr std::size_t kPrefixLength = sizeof(kMessagePrefix) - 1;
 constexpr std::size_t kMaxMessageLength = 255;
 
-char run_message[kPrefixLength + kMaxMessageLength + 1];
+char run_message[kRunMessagePrefixLength + kMaxMessageLength + 1];
 std::size_t run_message_length = 0;  // the prefix, the message and '\n'; 0 when none
 
 void AppendText(char* buffer, std::size_t& length, const char* text) {
@@ -22,8 +20,8 @@ void AppendText(char* buffer, std::size_t& length, const char* text) {
 }  // namespace
 
 void NoteRunMessage(const char* message) {
-  std::size_t length = kPrefixLength;
-  std::memcpy(run_message, kMessagePrefix, length);
+  std::size_t length = kRunMessagePrefixLength;
+  std::memcpy(run_message, kRunMessagePrefix, length);
   for (std::size_t i = 0; message[i] != '\0' && i < kMaxMessageLength; ++i) {
     run_message[length++] = message[i];
   }

@@ -15,7 +15,11 @@ namespace platform {
 // The longest run-time error report; a longer one is cut there.
 inline constexpr std::size_t kMaxRuntimeReportLength = 160;
 
-// The line NoteRunMessage kept last ("tallyvane: ", the message, '\n'),
+// What the line of the run's message starts with, before the message.
+inline constexpr char kRunMessagePrefix[] = "tallyvane: ";
+inline constexpr std::size_t kRunMessagePrefixLength = sizeof(kRunMessagePrefix) - 1;
+
+// The line NoteRunMessage kept last (kRunMessagePrefix, the message, '\n'),
 // handed out once: afterwards, and before any message, its length is 0.
 struct RunMessageLine {
   const char* bytes;

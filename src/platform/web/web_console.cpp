@@ -32,7 +32,6 @@ namespace {
 constexpr double kFrameIntervalMilliseconds = 1000.0 / 30;
 constexpr double kYieldIntervalMilliseconds = 1000.0 / 30;
 constexpr unsigned kReadKeyWaitMilliseconds = 10;
-constexpr std::size_t kRunMessagePrefixLength = sizeof("tallyvane: ") - 1;
 
 KeyQueue keys;
 bool started = false;
