@@ -12,7 +12,8 @@ import tallyvane_testing as tt
 
 PAGE = tt.source_path("doc", "tallyvane.1")
 SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES", "ENVIRONMENT",
-            "THE TABLE", "READING THE TABLE", "EXAMPLES", "WINDOWS", "SEE ALSO"]
+            "THE TABLE", "READING THE TABLE", "EXAMPLES", "WINDOWS", "IN A BROWSER",
+            "SEE ALSO"]
 
 
 def run(args):
