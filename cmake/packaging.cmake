@@ -31,9 +31,13 @@ if(TALLYVANE_STATIC)
   target_link_options(tallyvane PRIVATE -static)
   # The folder users unpack: the program below bin/, the template where the
   # program finds it from there, the manual page, and the README and the
-  # licence on top.
+  # licence on top, where `cmake --install` does not put them.
   install(FILES doc/tallyvane.1 DESTINATION share/man/man1)
-  install(FILES README.md LICENSE DESTINATION .)
+  install(FILES README.md LICENSE DESTINATION share/doc/tallyvane COMPONENT plain)
+  install(FILES README.md LICENSE DESTINATION . COMPONENT archive EXCLUDE_FROM_ALL)
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};tallyvane;Unspecified;/"
+    "${CMAKE_BINARY_DIR};tallyvane;archive;/")
   set(CPACK_GENERATOR TGZ)
   set(CPACK_PACKAGE_FILE_NAME tallyvane-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
