@@ -25,14 +25,4 @@ endif()
 
 # The same runs through this build and the build machine's: $TALLYVANE_LINUX
 # names the latter when ctest starts.
-find_program(TALLYVANE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-file(GLOB TALLYVANE_CROSS_SCRIPT_TESTS CONFIGURE_DEPENDS tests/cross/test_*.py)
-foreach(script ${TALLYVANE_CROSS_SCRIPT_TESTS})
-  get_filename_component(name ${script} NAME_WE)
-  add_test(NAME cross.${name}
-    COMMAND ${TALLYVANE_PYTHON} -m unittest -v ${name}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/cross)
-  set_tests_properties(cross.${name} PROPERTIES
-    TIMEOUT 600
-    ENVIRONMENT "TALLYVANE=${TALLYVANE_RUN_tallyvane};TALLYVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALLYVANE_MAKE_SAMPLE_LOG=${TALLYVANE_RUN_make_sample_log};PYTHONPATH=${CMAKE_SOURCE_DIR}/tests:${CMAKE_SOURCE_DIR}/tests/e2e;PYTHONDONTWRITEBYTECODE=1")
-endforeach()
+tallyvane_python_tests(cross tests/cross)

@@ -36,21 +36,15 @@ gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
 # The end-to-end and screen tests run the Windows program through the same
 # Python harness as the Linux build's, by way of a wrapper that execs Wine,
 # so that the harness's signals reach the program itself.
-find_program(TALLYVANE_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+include(cmake/python_tests.cmake)
 foreach(program tallyvane make_sample_log)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/wine-${program}
     CONTENT "#!/bin/sh\nexec '${CMAKE_CROSSCOMPILING_EMULATOR}' '$<TARGET_FILE:${program}>' \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                      WORLD_READ WORLD_EXECUTE)
 endforeach()
-file(GLOB TALLYVANE_WINE_SCRIPT_TESTS CONFIGURE_DEPENDS tests/wine/test_*.py)
-foreach(script ${TALLYVANE_WINE_SCRIPT_TESTS})
-  get_filename_component(name ${script} NAME_WE)
-  add_test(NAME wine.${name}
-    COMMAND ${TALLYVANE_PYTHON} -m unittest -v ${name}
-    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/wine)
-  # TALLYVANE_LINUX, when set, names the Linux build to compare with.
-  set_tests_properties(wine.${name} PROPERTIES
-    TIMEOUT 300
-    ENVIRONMENT "TALLYVANE=${CMAKE_BINARY_DIR}/wine-tallyvane;TALLYVANE_SOURCE_DIR=${CMAKE_SOURCE_DIR};TALLYVANE_MAKE_SAMPLE_LOG=${CMAKE_BINARY_DIR}/wine-make_sample_log;PYTHONPATH=${CMAKE_SOURCE_DIR}/tests:${CMAKE_SOURCE_DIR}/tests/e2e:${CMAKE_SOURCE_DIR}/tests/screen;PYTHONDONTWRITEBYTECODE=1")
-endforeach()
+# TALLYVANE_LINUX, when set, names the Linux build to compare with.
+tallyvane_python_tests(wine tests/wine TIMEOUT 300
+  PROGRAM ${CMAKE_BINARY_DIR}/wine-tallyvane MAKE_SAMPLE_LOG ${CMAKE_BINARY_DIR}/wine-make_sample_log)
+# What the ZIP holds, made from this build.
+tallyvane_python_tests(tools tests/e2e/tools TESTS test_package.WindowsZip)

@@ -1,14 +1,17 @@
 """Installing Tallyvane: `cmake --install` from the build tree, and the Debian
 package CPack makes from it, unpacked and run in scratch folders, and
-checked by lintian when it is installed."""
+checked by lintian when it is installed; for a Windows build, the ZIP CPack
+makes from it."""
 
 import gzip
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import tempfile
 import unittest
+import zipfile
 
 import tallyvane_testing as tt
 from expected_output import expected_output
@@ -40,6 +43,12 @@ PACKAGED = {
 
 def build_dir():
     return pathlib.Path(os.environ["TALLYVANE_BUILD_DIR"])
+
+
+def package_kind():
+    """What CPack makes of this build: DEB on Linux, ZIP for Windows."""
+    config = (build_dir() / "CPackConfig.cmake").read_text()
+    return re.search(r'^set\(CPACK_GENERATOR "([^"]*)"\)$', config, re.M).group(1)
 
 
 def run(args, **kwargs):
@@ -183,6 +192,31 @@ class Installed(unittest.TestCase):
         run(["dpkg", f"--root={root}", "-r", "tallyvane"])
         self.assertEqual(status(), "")
         self.assertFalse((root / "usr").exists(), files_below(root / "usr"))
+
+
+@unittest.skipUnless(package_kind() == "ZIP", "this build makes no Windows ZIP")
+class WindowsZip(unittest.TestCase):
+    def test_one_folder_holds_the_program_template_readme_and_manual_text(self):
+        with tempfile.TemporaryDirectory(prefix="tallyvane-zip-") as scratch:
+            run(["cpack", "--config", build_dir() / "CPackConfig.cmake", "-B", scratch])
+            made = sorted(path.name for path in pathlib.Path(scratch).glob("*.zip"))
+            self.assertEqual(made, ["tallyvane-1.10-windows-x86_64.zip"])
+            with zipfile.ZipFile(pathlib.Path(scratch, made[0])) as archive:
+                files = {name: archive.read(name) for name in archive.namelist()
+                         if not name.endswith("/")}
+        folder = "tallyvane-1.10-windows-x86_64/"
+        self.assertEqual(sorted(files), [folder + name for name in
+                                         ("LICENSE", "README.md", "UL_BLANK.DBF",
+                                          "tallyvane.exe", "tallyvane.txt")])
+        self.assertEqual(files[folder + "UL_BLANK.DBF"], tt.template_bytes())
+        for name in ("README.md", "LICENSE"):
+            self.assertEqual(files[folder + name], tt.source_path(name).read_bytes(), name)
+        self.assertEqual(files[folder + "tallyvane.exe"][:2], b"MZ")
+        # The manual page rendered as plain text, without overstriking.
+        manual = files[folder + "tallyvane.txt"].decode()
+        self.assertRegex(manual, r"^TALLYVANE\(1\) +User Commands +TALLYVANE\(1\)\n")
+        self.assertIn("\nEXIT STATUS\n", manual)
+        self.assertNotIn("\b", manual)
 
 
 if __name__ == "__main__":
