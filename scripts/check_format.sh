@@ -2,7 +2,8 @@
 # Checks that every tracked C++ file is laid out as .clang-format says, and
 # fails naming those that are not: run `clang-format -i FILE` on them.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 cd "$top"
 
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

@@ -3,7 +3,8 @@
 # main -> conversion -> status -> textui -> platform. A file may include its
 # own layer and any layer below it, never one above; unit tests alike.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 cd "$top/src"
 
 layers=(conversion status textui platform)

@@ -7,16 +7,15 @@
 #
 # TALLYVANE=/path/to/tallyvane runs that program instead of building one.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
 program=${TALLYVANE:-}
 if [ -z "$program" ]; then
-  # shellcheck source=prerequisites.sh
-  . "$top/scripts/prerequisites.sh"
-  need_packages g++ make cmake
+  need_packages build
   build="$top/build/demo"
   cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target tallyvane
+  cmake --build "$build" -j "$jobs" --target tallyvane
   program="$build/tallyvane"
 fi
 program=$(cd "$(dirname "$program")" && pwd -P)/$(basename "$program")

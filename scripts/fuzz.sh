@@ -12,11 +12,10 @@
 # each other), a finding to build/fuzz-findings/. A finding fails the run;
 # fix it, then add its input to fuzz/corpus/TARGET so that it stays caught.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=prerequisites.sh
-. "$top/scripts/prerequisites.sh"
-# shellcheck source=ci/sanitized_build.sh
-. "$top/scripts/ci/sanitized_build.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
+# shellcheck source=sanitized_build.sh
+. "$top/scripts/sanitized_build.sh"
 
 seconds=${1:-60}
 shift || true

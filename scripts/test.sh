@@ -1,41 +1,52 @@
 #!/usr/bin/env bash
-# Builds Tallyvane with g++ and with clang++, warnings as errors, and runs the
-# whole test suite (unit, end-to-end and screen tests) against each build;
-# then builds and tests one Release configuration, whose optimiser warns
-# about things the others do not see; then runs the suite once more against
-# a clang build with the sanitizers (scripts/ci/); and checks the layout of
-# the sources and that their includes run downward.
+# The whole test suite, stage by stage: Tallyvane built with g++ (with the
+# tool tests) and with clang++, warnings as errors, and once more as a g++
+# Release build, whose optimiser warns about things the others do not see,
+# each running the whole suite (unit, end-to-end and screen tests); a clang
+# build with the sanitizers running it again; the sources' layout and
+# include layers; and the Windows build under Wine.
+#
+# TALLYVANE_STAGES=N runs up to N stages side by side, sharing the cores
+# (see run_stages in lib.sh); TALLYVANE_JOBS caps the cores.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=prerequisites.sh
-. "$top/scripts/prerequisites.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
-need_packages g++ clang clang-format make cmake libgtest-dev libgmock-dev \
-  python3 python3-pyte python3-dbfread tmux
-# shellcheck source=tool_test_packages.sh
-. "$top/scripts/tool_test_packages.sh"
-# The sanitizers' and libFuzzer's run-time libraries, for the fuzz targets
-# that every clang build makes.
-need_packages libclang-rt-14-dev
+# A stage is a function stage_NAME, named in the list at the end. To add
+# one, write its function, add the packages it needs as a set in lib.sh and
+# that set below, and name it in the list; a stage that needs another's
+# build says so in stage_after.
+need_packages build clang unit-tests script-tests format tool-tests windows
 
-jobs=$(nproc 2>/dev/null || echo 2)
 build_and_test() {  # NAME CMAKE-OPTION...
   local name=$1
   shift
   local build="$top/build/test-$name"
-  echo "=== $name ==="
   cmake -S "$top" -B "$build" -DTALLYVANE_WERROR=ON "$@" >/dev/null
   cmake --build "$build" -j "$jobs"
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
 }
-for compiler in g++ clang++; do
-  build_and_test "$compiler" -DCMAKE_CXX_COMPILER="$compiler" "$(tool_test_options "$compiler")"
-done
-build_and_test release-g++ -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
-  -DTALLYVANE_TOOL_TESTS=OFF
-bash "$top/scripts/ci/sanitize.sh"
 
-echo "=== sources ==="
-bash "$top/scripts/check_layers.sh"
-bash "$top/scripts/check_format.sh"
-bash "$top/scripts/test_windows.sh"
+stage_gcc() {
+  build_and_test g++ -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_TOOL_TESTS=ON
+}
+stage_clang() {
+  build_and_test clang++ -DCMAKE_CXX_COMPILER=clang++ -DTALLYVANE_TOOL_TESTS=OFF
+}
+stage_release() {
+  build_and_test release-g++ -DCMAKE_CXX_COMPILER=g++ -DCMAKE_BUILD_TYPE=Release \
+    -DTALLYVANE_TOOL_TESTS=OFF
+}
+stage_sanitizers() {
+  bash "$top/scripts/sanitize.sh"
+}
+stage_sources() {
+  bash "$top/scripts/check_layers.sh"
+  bash "$top/scripts/check_format.sh"
+}
+stage_windows() {
+  bash "$top/scripts/test_windows.sh"
+}
+stage_after[windows]=gcc  # it compares its runs with build/test-g++'s program
+
+run_stages gcc clang release sanitizers sources windows

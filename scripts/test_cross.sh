@@ -13,9 +13,8 @@
 # arm64 Debian package is made from a second, dynamic build of the program
 # and checked with lintian. scripts/test.sh runs both targets.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=prerequisites.sh
-. "$top/scripts/prerequisites.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
 target=${1:-}
 case "$target" in
@@ -27,11 +26,9 @@ case "$target" in
     ;;
 esac
 triple=$target-linux-gnu
-need_packages "g++-$triple" qemu-user googletest cmake make g++ dpkg-dev lintian \
-  python3 python3-pyte python3-dbfread tmux
+need_packages build script-tests cross "cross-$target"
 
 started=$(date +%s)
-jobs=$(nproc 2>/dev/null || echo 2)
 build="$top/build/test-$target"
 
 echo "=== $triple (qemu-$target) ==="

@@ -7,17 +7,15 @@
 # the saved downloads stay in build/test-web/output/ for a person to look at.
 # scripts/test.sh runs it after the Linux builds.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-# shellcheck source=prerequisites.sh
-. "$top/scripts/prerequisites.sh"
+# shellcheck source=lib.sh
+. "$(dirname "$0")/lib.sh"
 
-need_packages emscripten chromium nodejs cmake make g++ python3 python3-dbfread
+need_packages build web
 # Some nodejs packages (NodeSource's) bring their own npm and conflict with
 # Debian's.
 command -v npm >/dev/null || need_packages npm
 
 started=$(date +%s)
-jobs=$(nproc 2>/dev/null || echo 2)
 build="$top/build/test-web"
 linux="$top/build/test-g++"
 

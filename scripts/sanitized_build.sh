@@ -1,7 +1,9 @@
-# Sourced by scripts/ci/sanitize.sh and scripts/fuzz.sh: the one clang build
-# with AddressSanitizer and UndefinedBehaviorSanitizer that both use, so that
-# the fuzzers and the sanitized test suite share one set of objects.
-# Expects $top (the repository) and need_packages (scripts/prerequisites.sh).
+# shellcheck shell=bash
+# Sourced by scripts/sanitize.sh and scripts/fuzz.sh after lib.sh: the one
+# clang build with AddressSanitizer and UndefinedBehaviorSanitizer that both
+# use, so that the fuzzers and the sanitized test suite share one set of
+# objects. It builds with lib.sh's $top and $jobs.
+# shellcheck disable=SC2154
 
 sanitized_build="$top/build/asan"
 
@@ -17,12 +19,12 @@ report_sanitizer_findings_to_files() {
 }
 
 build_sanitized() {
-  need_packages clang libclang-rt-14-dev cmake make libgtest-dev libgmock-dev
+  need_packages build clang unit-tests
   local flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
   cmake -S "$top" -B "$sanitized_build" -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALLYVANE_WERROR=ON \
     -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" >/dev/null
-  cmake --build "$sanitized_build" -j "$(nproc 2>/dev/null || echo 2)"
+  cmake --build "$sanitized_build" -j "$jobs"
 }
 
 # Fails, printing them, when any sanitizer report was written.
