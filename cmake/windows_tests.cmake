@@ -24,13 +24,14 @@ add_dependencies(unit_tests make_template)
 target_sources(make_template PRIVATE tools/binary_stdout_windows.cpp)
 # Listed when ctest runs, so that building needs no Wine. Left out: the
 # crashing tests, which CrashExit.EndsWithTheCrashCode runs itself, and the
-# clamp test, whose 1 TiB sparse log MinGW's std::filesystem::resize_file
-# cannot make (WindowsFilesTest.SizesBeyondThirtyTwoBitsOfRecords makes one
-# through the Win32 calls and reads its size).
+# two counting tests past 2^31 records, whose sparse logs of 1 TiB and more
+# MinGW's std::filesystem::resize_file cannot make
+# (WindowsFilesTest.SizesBeyondThirtyTwoBitsOfRecords makes one through the
+# Win32 calls and reads its size).
 # Each test ends within two minutes: a Wine that hangs fails the test
 # instead of holding CI up.
 gtest_discover_tests(unit_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-  TEST_FILTER "-*.DISABLED_*:CountUsersTest.ClampsAtTheLargestSigned32BitCount"
+  TEST_FILTER "-*.DISABLED_*:CountUsersTest.CountsPast31And32BitsUpToWhatTheHeaderStates:CountUsersTest.RefusesALogOfMoreRecordsThanTheHeaderStates"
   PROPERTIES TIMEOUT 120)
 
 # The end-to-end and screen tests run the Windows program through the same
