@@ -166,7 +166,7 @@ void EncodeField() {
     if constexpr (TextLengthOf(entry.source) == entry.width) {
       PutFullTextField<entry.width>(position, value.text);
     } else {
-      PutTextField(position, entry.width, value.text);
+      PutTextField<entry.width>(position, value.text);
     }
   } else if constexpr (entry.rule == FieldRule::kNumber) {
     if constexpr (IsByteValue(entry.source.kind)) {

@@ -188,10 +188,40 @@ void PutField(std::size_t start, std::uint8_t width, const BoundedText<N>& text)
 }
 
 // The four field formatting rules.
-// Text: left-aligned and space-filled; a longer text gives its first characters.
-template <std::size_t N>
-void PutTextField(std::size_t start, std::uint8_t width, const BoundedText<N>& text) {
-  PutField(start, width, text);
+// Text: left-aligned and space-filled; a longer text gives its first
+// characters. The field map writes a text in one of two ways, for a width
+// known at compile time, both what PutField writes.
+namespace field_internal {
+
+// Copies `count` characters, at most 64, from `from` to `to`: in moves of
+// 16, 8, 4 or 1 characters, the last of them ending at `count` and so
+// perhaps writing again what the one before wrote. Inline, where a copy of
+// a length known only at run time would call the library.
+inline void CopyShortText(char* to, const char* from, std::size_t count) {
+  if (count >= 16) {
+    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace field_internal
+
+// Text, any text in a field of kWidth: blanks across the field, then the
+// text over them.
+template <std::uint8_t kWidth, std::size_t N>
+[[gnu::always_inline]] inline void PutTextField(std::size_t start, const BoundedText<N>& text) {
+  static_assert(kWidth <= kMaxFieldWidth, "a field is at most 64 characters wide");
+  char* const field = reinterpret_cast<char*>(DbfRecord) + start;
+  std::memset(field, kFieldFill, kWidth);
+  field_internal::CopyShortText(field, text.data(), text.size() < kWidth ? text.size() : kWidth);
 }
 
 namespace field_internal {

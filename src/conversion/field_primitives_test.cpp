@@ -254,6 +254,30 @@ void PutNumber(std::size_t start, std::uint8_t width, std::int32_t value) {
   PutNumberInWidth(start, width, value, std::make_integer_sequence<std::uint8_t, 10>());
 }
 
+// The quick form of the Text rule, in a width of the field map's tokens,
+// against PutField, for every length of text up to past the width; each
+// character differs from its neighbours, so a piece copied to the wrong
+// place shows.
+template <std::uint8_t kWidth>
+void ExpectTextFormAgrees() {
+  std::string chars;
+  for (int i = 0; i < 70; ++i) chars += static_cast<char>('!' + i);
+  for (std::size_t length = 0; length <= chars.size(); ++length) {
+    const Text255 text = Text255::FromBytes(chars.data(), length);
+    std::memset(DbfRecord, '#', sizeof DbfRecord);
+    PutField(100, kWidth, text);
+    PutTextField<kWidth>(300, text);
+    EXPECT_EQ(RecordSlice(299, kWidth + 2), RecordSlice(99, kWidth + 2))
+        << length << " characters in width " << int(kWidth);
+  }
+}
+
+TEST(TextRule, QuickFormWritesWhatPutFieldWrites) {
+  ExpectTextFormAgrees<30>();
+  ExpectTextFormAgrees<64>();
+  ExpectTextFormAgrees<3>();
+}
+
 TEST(NumberRule, RightAlignsAndKeepsLeadingCharacters) {
   const struct {
     std::int32_t value;
