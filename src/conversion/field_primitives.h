@@ -325,14 +325,41 @@ inline constexpr std::array<std::array<char, kWidth>, 256> kByteNumberTexts =
 
 }  // namespace field_internal
 
+namespace field_internal {
+
+// What the top digit of a 16-bit value, 0 to 6, puts in its place and sets
+// in the group of four behind it: a blank and the last place's zero bit
+// for 0, the digit and every place's zero bit for the others.
+struct WordTop {
+  std::uint32_t zero_bits;
+  char place;
+};
+inline constexpr WordTop kWordTops[] = {
+    {kZeroBitInLastPlace, kFieldFill}, {kZeroBitInEveryPlace, '1'}, {kZeroBitInEveryPlace, '2'},
+    {kZeroBitInEveryPlace, '3'},       {kZeroBitInEveryPlace, '4'}, {kZeroBitInEveryPlace, '5'},
+    {kZeroBitInEveryPlace, '6'},
+};
+static_assert(sizeof kWordTops / sizeof kWordTops[0] == 65535 / kGroupSize + 1,
+              "one row for each top digit of a 16-bit value");
+
+}  // namespace field_internal
+
 // Number, a value of 16 bits in a field of kWidth, 5 or more: every such
 // value fits, with no sign. Inline, as the field map writes some thirty of
 // them a record and, with the range of the value known, each comes down to
-// a division by 10,000 and two loads.
+// a division by 10,000 and three loads.
 template <std::uint8_t kWidth>
 void PutWordNumberField(std::size_t start, std::uint16_t value) {
   static_assert(kWidth >= 5, "every 16-bit value fits");
-  field_internal::PutDigits<kWidth>(reinterpret_cast<char*>(DbfRecord) + start, value);
+  using namespace field_internal;
+  char* const field = reinterpret_cast<char*>(DbfRecord) + start;
+  const std::uint32_t top = value / kGroupSize;
+  std::uint32_t places;
+  std::memcpy(&places, kGroupPlacesOf[value - top * kGroupSize].data(), kGroupPlaces);
+  places |= kWordTops[top].zero_bits;
+  std::memset(field, kFieldFill, kWidth - kGroupPlaces - 1);
+  field[kWidth - kGroupPlaces - 1] = kWordTops[top].place;
+  std::memcpy(field + (kWidth - kGroupPlaces), &places, kGroupPlaces);
 }
 
 // Number, a value of one byte in a field of kWidth, from a table: the field

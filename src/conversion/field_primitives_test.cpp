@@ -362,6 +362,17 @@ TEST(NumberRule, QuickFormsWriteWhatTheRuleGives) {
       EXPECT_EQ(RecordSlice(200, width), RuleText(byte, width)) << byte << " in " << int(width);
     }
   }
+  // The 16-bit form, for every value, in the field map's width and a wider
+  // one; one failure reported for each.
+  for (std::int32_t word = 0; word <= 65535; ++word) {
+    std::memset(DbfRecord + 299, '#', 16);
+    PutWordNumberField<5>(300, static_cast<std::uint16_t>(word));
+    PutWordNumberField<8>(306, static_cast<std::uint16_t>(word));
+    if (RecordSlice(299, 16) != "#" + RuleText(word, 5) + "#" + RuleText(word, 8) + "#") {
+      ADD_FAILURE() << word << " in widths 5 and 8: \"" << RecordSlice(299, 16) << '"';
+      break;
+    }
+  }
 }
 
 TEST(LogicalAndRawRules, WriteOneCharacter) {
