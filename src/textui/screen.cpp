@@ -1,5 +1,6 @@
 #include "textui/screen.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "platform/platform.h"
@@ -124,12 +125,18 @@ void WriteCells(std::uint8_t column, std::uint8_t row, std::uint8_t attribute, c
   std::uint8_t* const page = video.screen_page(VideoState.screen_segment);
   // Computed signed: a column or row of 0 lies before the page, and no cell
   // outside the page is ever stored, whichever way the text runs off it.
-  int offset = (row - 1) * kRowBytes + (column - 1) * platform::kBytesPerCell;
+  // The cells of characters first to last - 1 are the ones inside.
+  const int start = (row - 1) * kRowBytes + (column - 1) * platform::kBytesPerCell;
+  const int cells_after_start = (platform::kScreenPageBytes - start) / platform::kBytesPerCell;
+  const std::size_t first =
+      start < 0 ? static_cast<std::size_t>(-start / platform::kBytesPerCell) : 0;
+  const std::size_t last =
+      cells_after_start <= 0 ? 0 : std::min(count, static_cast<std::size_t>(cells_after_start));
   // Read once: a store into the page could be a store into the flag, as far
   // as the compiler knows, and the progress counter runs here every record.
   const bool snow_check = VideoState.snow_check;
-  for (std::size_t i = 0; i < count; ++i, offset += platform::kBytesPerCell) {
-    if (offset < 0 || offset + platform::kBytesPerCell > platform::kScreenPageBytes) continue;
+  int offset = start + static_cast<int>(first) * platform::kBytesPerCell;
+  for (std::size_t i = first; i < last; ++i, offset += platform::kBytesPerCell) {
     if (snow_check) {
       video.disable_interrupts();
       WaitForRetrace(video);
