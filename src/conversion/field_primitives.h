@@ -88,8 +88,12 @@ inline void SkipToken() { WorkText.DropFront(field_internal::NextTokenLength() +
 
 // "X" or ".".
 constexpr char BitChar(bool flag) { return flag ? 'X' : '.'; }
-// "T" or "F".
-constexpr char LogicalChar(bool flag) { return flag ? 'T' : 'F'; }
+// "T" or "F". Read from a pair rather than chosen, which is a load where a
+// choice was four instructions, twenty times a record.
+constexpr char LogicalChar(bool flag) {
+  constexpr char kChars[] = {'F', 'T'};
+  return kChars[flag];
+}
 
 namespace field_internal {
 
