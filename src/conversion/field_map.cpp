@@ -174,7 +174,7 @@ void EncodeField() {
     } else if constexpr (IsWordValue(entry.source.kind)) {
       PutWordNumberField<entry.width>(position, static_cast<std::uint16_t>(value.number));
     } else {
-      PutNumberFieldOfWidth<entry.width>(position, value.number);
+      PutLongNumberField<entry.width>(position, value.number);
     }
   } else if constexpr (entry.rule == FieldRule::kLogical) {
     PutLogicalField(position, value.flag);

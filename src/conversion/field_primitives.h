@@ -301,8 +301,8 @@ void PutFullTextField(std::size_t start, const BoundedText<N>& text) {
 
 // Number: decimal, right-aligned with spaces; a longer text gives its first
 // characters (255 in width 2 gives 25). The field map writes every number
-// with one of the three forms below, made quick for a width known at
-// compile time; their tests hold them to the formatter and the justifier.
+// with one of the forms below, made quick for a width known at compile
+// time; their tests hold them to the formatter and the justifier.
 //
 // Number, any 32-bit value in a field of kWidth, 1 to 10. One copy per width
 // is shared by all the fields of that width, which keeps the record loop's
@@ -364,6 +364,20 @@ void PutWordNumberField(std::size_t start, std::uint16_t value) {
   std::memset(field, kFieldFill, kWidth - kGroupPlaces - 1);
   field[kWidth - kGroupPlaces - 1] = kWordTops[top].place;
   std::memcpy(field + (kWidth - kGroupPlaces), &places, kGroupPlaces);
+}
+
+// Number, any 32-bit value in a field of kWidth: inline for a value
+// without a sign that fits, the field map's five 32-bit fields' usual
+// case, and through PutNumberFieldOfWidth for the others.
+template <std::uint8_t kWidth>
+void PutLongNumberField(std::size_t start, std::int32_t value) {
+  if (value >= 0 &&
+      static_cast<std::uint64_t>(value) < platform::decimal_internal::kPowersOfTen[kWidth]) {
+    field_internal::PutDigits<kWidth>(reinterpret_cast<char*>(DbfRecord) + start,
+                                      static_cast<std::uint32_t>(value));
+  } else {
+    PutNumberFieldOfWidth<kWidth>(start, value);
+  }
 }
 
 // Number, a value of one byte in a field of kWidth, from a table: the field

@@ -244,14 +244,20 @@ TEST(PutField, LeftAlignsSpaceFillsAndTouchesOnlyItsField) {
 }
 
 // The Number rule in a width chosen at run time, through the field map's
-// form of that width.
+// form of that width for any 32-bit value, or (`inline_form`) through the
+// inline form of its 32-bit fields.
 template <std::uint8_t... kWidths>
-void PutNumberInWidth(std::size_t start, std::uint8_t width, std::int32_t value,
+void PutNumberInWidth(std::size_t start, std::uint8_t width, std::int32_t value, bool inline_form,
                       std::integer_sequence<std::uint8_t, kWidths...>) {
-  ((width == kWidths + 1 ? PutNumberFieldOfWidth<kWidths + 1>(start, value) : void()), ...);
+  ((width == kWidths + 1 ? (inline_form ? PutLongNumberField<kWidths + 1>(start, value)
+                                        : PutNumberFieldOfWidth<kWidths + 1>(start, value))
+                         : void()),
+   ...);
 }
-void PutNumber(std::size_t start, std::uint8_t width, std::int32_t value) {
-  PutNumberInWidth(start, width, value, std::make_integer_sequence<std::uint8_t, 10>());
+void PutNumber(std::size_t start, std::uint8_t width, std::int32_t value,
+               bool inline_form = false) {
+  PutNumberInWidth(start, width, value, inline_form,
+                   std::make_integer_sequence<std::uint8_t, 10>());
 }
 
 // The quick form of the Text rule, in a width of the field map's tokens,
@@ -310,18 +316,20 @@ std::string RuleText(std::int32_t value, std::uint8_t width) {
   return Str(RightJustify(IntToText(value), width, ' '));
 }
 
-// Every value of `values` in every width from 1 to 10, each field between
-// two bytes that must stay as they were; one failure reported per width.
-void ExpectEveryWidthAgrees(const std::vector<std::int32_t>& values) {
+// Every value of `values` in every width from 1 to 10, by both forms, each
+// field between two bytes that must stay as they were; one failure
+// reported per width and form.
+void ExpectEveryWidthAgrees(const std::vector<std::int32_t>& values, bool inline_form) {
   for (std::uint8_t width = 1; width <= 10; ++width) {
     for (const std::int32_t value : values) {
       std::memset(DbfRecord + 99, '#', width + 2);
-      PutNumber(100, width, value);
+      PutNumber(100, width, value, inline_form);
       const std::string rule = RuleText(value, width);
       if (RecordSlice(100, width) != rule || DbfRecord[99] != '#' ||
           DbfRecord[100 + width] != '#') {
-        ADD_FAILURE() << value << " in width " << int(width) << ": \"" << RecordSlice(99, width + 2)
-                      << "\", the rule gives \"" << rule << '"';
+        ADD_FAILURE() << value << " in width " << int(width) << (inline_form ? ", inline" : "")
+                      << ": \"" << RecordSlice(99, width + 2) << "\", the rule gives \"" << rule
+                      << '"';
         break;
       }
     }
@@ -352,7 +360,8 @@ TEST(NumberRule, QuickFormsWriteWhatTheRuleGives) {
     values.push_back(v);
     values.push_back(-v);
   }
-  ExpectEveryWidthAgrees(values);
+  ExpectEveryWidthAgrees(values, false);
+  ExpectEveryWidthAgrees(values, true);
   // The byte table, in the widths the field map gives byte values.
   for (std::uint8_t width = 1; width <= 3; ++width) {
     for (int byte = 0; byte < 256; ++byte) {
