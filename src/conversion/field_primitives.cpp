@@ -26,14 +26,14 @@ void PutNumberFieldOfWidth(std::size_t start, std::int32_t value) {
   // The common case first: a value without a sign that fits (every one,
   // in a width of 10).
   if (value >= 0 && static_cast<std::uint64_t>(value) < kPowersOfTen[kWidth]) {
-    field_internal::PutDigits<kWidth>(field, static_cast<std::uint32_t>(value));
+    platform::WriteBlankPaddedDigits<kWidth>(static_cast<std::uint32_t>(value), field + kWidth);
     return;
   }
   // A negative value fits when its digits leave a place for the sign, which
   // goes next to the first of them.
   const std::uint32_t magnitude = 0u - static_cast<std::uint32_t>(value);
   if (value < 0 && magnitude < kPowersOfTen[kWidth - 1]) {
-    field_internal::PutDigits<kWidth>(field, magnitude);
+    platform::WriteBlankPaddedDigits<kWidth>(magnitude, field + kWidth);
     field[kWidth - 1 - platform::DecimalLength(magnitude)] = '-';
     return;
   }

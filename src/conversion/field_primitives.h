@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -228,69 +227,6 @@ template <std::uint8_t kWidth, std::size_t N>
   field_internal::CopyShortText(field, text.data(), text.size() < kWidth ? text.size() : kWidth);
 }
 
-namespace field_internal {
-
-// The Number rule four places at a time. Each group of four places holds
-// the digits of its share of the value, 0 to 9999, from a table; the table
-// puts blanks where a zero leads (four blanks for 0), and a group with
-// digits to its left sets bit 4 of each place, which turns a blank (20h)
-// into a zero (30h) and leaves a digit as it is. Bytes are copied as
-// bytes and the bit goes into all four alike, so the text is the same on a
-// host of either byte order.
-inline constexpr std::size_t kGroupPlaces = 4;
-inline constexpr std::uint32_t kGroupSize = 10'000;  // values of one group
-inline constexpr char kZeroBit = '0' - kFieldFill;   // 10h
-inline constexpr std::uint32_t kZeroBitInEveryPlace = 0x1010'1010;
-static_assert(('0' & ~kZeroBit) == kFieldFill, "a zero without bit 4 is the fill");
-
-using GroupPlaces = std::array<char, kGroupPlaces>;
-constexpr std::array<GroupPlaces, kGroupSize> MakeGroupPlaces() {
-  std::array<GroupPlaces, kGroupSize> groups = {};
-  for (std::uint32_t value = 0; value < kGroupSize; ++value) {
-    std::uint32_t rest = value;
-    for (std::size_t place = kGroupPlaces; place-- > 0; rest /= 10) {
-      groups[value][place] = rest == 0 ? kFieldFill : static_cast<char>('0' + rest % 10);
-    }
-  }
-  return groups;
-}
-inline constexpr std::array<GroupPlaces, kGroupSize> kGroupPlacesOf = MakeGroupPlaces();
-
-// Bit 4 of the last of a group's four places alone, in the integer read
-// from them: its high byte on a little-endian host, its low byte on a
-// big-endian one.
-static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
-              "a host of one byte order or the other");
-inline constexpr std::uint32_t kZeroBitInLastPlace =
-    std::endian::native == std::endian::little ? 0x1000'0000 : 0x0000'0010;
-
-// Writes the last kPlaces places of `magnitude`'s text so that they end just
-// before `end`, group by group from the right; kAlwaysSet is set in the
-// group's places even with no digits to its left. REQUIRES: magnitude below
-// 10^kPlaces, so that the leftmost group is all that is left of it.
-template <std::size_t kPlaces, std::uint32_t kAlwaysSet>
-inline void PutGroups(char* end, std::uint32_t magnitude) {
-  constexpr bool kLeftmost = kPlaces <= kGroupPlaces;
-  constexpr std::size_t kCount = kLeftmost ? kPlaces : kGroupPlaces;
-  const std::uint32_t left = kLeftmost ? 0 : magnitude / kGroupSize;
-  std::uint32_t places;
-  std::memcpy(&places, kGroupPlacesOf[magnitude - left * kGroupSize].data(), kGroupPlaces);
-  places |= left != 0 ? kZeroBitInEveryPlace : kAlwaysSet;
-  std::memcpy(end - kCount, reinterpret_cast<const char*>(&places) + (kGroupPlaces - kCount),
-              kCount);
-  if constexpr (!kLeftmost) PutGroups<kPlaces - kGroupPlaces, 0>(end - kGroupPlaces, left);
-}
-
-// Writes the digits of `magnitude` across the kWidth places at `field`,
-// blanks in front. The last place shows its digit even when it is a
-// leading zero: 0 is "0". REQUIRES: magnitude below 10^kWidth.
-template <std::size_t kWidth>
-inline void PutDigits(char* field, std::uint32_t magnitude) {
-  PutGroups<kWidth, kZeroBitInLastPlace>(field + kWidth, magnitude);
-}
-
-}  // namespace field_internal
-
 // Text, for a text at least as long as its field of kWidth: its first
 // kWidth characters, in one copy of a size known at compile time.
 template <std::uint8_t kWidth, std::size_t N>
@@ -331,6 +267,27 @@ inline constexpr std::array<std::array<char, kWidth>, 256> kByteNumberTexts =
 
 namespace field_internal {
 
+using platform::decimal_internal::kGroupSize;
+using platform::decimal_internal::kZeroBitInEveryPlace;
+using platform::decimal_internal::kZeroBitInLastPlace;
+static_assert(platform::decimal_internal::kBlank == kFieldFill,
+              "the formatter's blank is the fill");
+
+// value / 10,000 for a 16-bit value: a multiply by 2^30 / 10,000, rounded
+// up, and a shift, where the compilers' own form of the division takes a
+// step more. Exact for every such value, which the compiler checks.
+constexpr std::uint32_t WordOverTenThousand(std::uint16_t value) {
+  constexpr std::uint64_t kTenThousandthIn30Bits = 107'375;
+  return static_cast<std::uint32_t>((value * kTenThousandthIn30Bits) >> 30);
+}
+constexpr bool WordOverTenThousandIsExact() {
+  for (std::uint32_t value = 0; value <= 0xFFFF; ++value) {
+    if (WordOverTenThousand(static_cast<std::uint16_t>(value)) != value / kGroupSize) return false;
+  }
+  return true;
+}
+static_assert(WordOverTenThousandIsExact(), "the multiply divides every 16-bit value");
+
 // What the top digit of a 16-bit value, 0 to 6, puts in its place and sets
 // in the group of four behind it: a blank and the last place's zero bit
 // for 0, the digit and every place's zero bit for the others.
@@ -355,14 +312,14 @@ static_assert(sizeof kWordTops / sizeof kWordTops[0] == 65535 / kGroupSize + 1,
 template <std::uint8_t kWidth>
 void PutWordNumberField(std::size_t start, std::uint16_t value) {
   static_assert(kWidth >= 5, "every 16-bit value fits");
-  using namespace field_internal;
+  using namespace platform::decimal_internal;
   char* const field = reinterpret_cast<char*>(DbfRecord) + start;
-  const std::uint32_t top = value / kGroupSize;
+  const std::uint32_t top = field_internal::WordOverTenThousand(value);
   std::uint32_t places;
   std::memcpy(&places, kGroupPlacesOf[value - top * kGroupSize].data(), kGroupPlaces);
-  places |= kWordTops[top].zero_bits;
+  places |= field_internal::kWordTops[top].zero_bits;
   std::memset(field, kFieldFill, kWidth - kGroupPlaces - 1);
-  field[kWidth - kGroupPlaces - 1] = kWordTops[top].place;
+  field[kWidth - kGroupPlaces - 1] = field_internal::kWordTops[top].place;
   std::memcpy(field + (kWidth - kGroupPlaces), &places, kGroupPlaces);
 }
 
@@ -373,8 +330,8 @@ template <std::uint8_t kWidth>
 void PutLongNumberField(std::size_t start, std::int32_t value) {
   if (value >= 0 &&
       static_cast<std::uint64_t>(value) < platform::decimal_internal::kPowersOfTen[kWidth]) {
-    field_internal::PutDigits<kWidth>(reinterpret_cast<char*>(DbfRecord) + start,
-                                      static_cast<std::uint32_t>(value));
+    platform::WriteBlankPaddedDigits<kWidth>(static_cast<std::uint32_t>(value),
+                                             reinterpret_cast<char*>(DbfRecord) + start + kWidth);
   } else {
     PutNumberFieldOfWidth<kWidth>(start, value);
   }

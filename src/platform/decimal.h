@@ -2,8 +2,8 @@
 // record's number fields, the texts of the status screen and the failure
 // messages, the terminal's cursor sequences and the run-time error report.
 //
-// Plain arithmetic on a caller's buffer: no allocation, no locale, and safe
-// inside a signal handler.
+// Plain arithmetic and constant tables on a caller's buffer: no
+// allocation, no locale, and safe inside a signal handler.
 #ifndef TALLYVANE_PLATFORM_DECIMAL_H_
 #define TALLYVANE_PLATFORM_DECIMAL_H_
 
@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -73,6 +74,69 @@ constexpr void WriteDigits(Unsigned magnitude, std::size_t count, char* end) {
     *--end = decimal_internal::kDigitPairs[pair];
   }
   if (count == 1) *--end = static_cast<char>('0' + magnitude % 10);
+}
+
+namespace decimal_internal {
+
+// Four places at a time. Each group of four places holds the digits of its
+// share of the value, 0 to 9999, from a table; the table puts blanks where
+// a zero leads (four blanks for 0), and a group with digits to its left
+// sets bit 4 of each place, which turns a blank (20h) into a zero (30h) and
+// leaves a digit as it is. Bytes are copied as bytes and the bit goes into
+// all four alike, so the text is the same on a host of either byte order.
+inline constexpr char kBlank = ' ';
+inline constexpr std::size_t kGroupPlaces = 4;
+inline constexpr std::uint32_t kGroupSize = 10'000;  // values of one group
+inline constexpr char kZeroBit = '0' - kBlank;       // 10h
+inline constexpr std::uint32_t kZeroBitInEveryPlace = 0x1010'1010;
+static_assert(('0' & ~kZeroBit) == kBlank, "a zero without bit 4 is a blank");
+// Bit 4 of the last of a group's four places alone, in the integer read
+// from them: its high byte on a little-endian host, its low byte on a
+// big-endian one.
+static_assert(std::endian::native == std::endian::little || std::endian::native == std::endian::big,
+              "a host of one byte order or the other");
+inline constexpr std::uint32_t kZeroBitInLastPlace =
+    std::endian::native == std::endian::little ? 0x1000'0000 : 0x0000'0010;
+
+using GroupPlaces = std::array<char, kGroupPlaces>;
+constexpr std::array<GroupPlaces, kGroupSize> MakeGroupPlaces() {
+  std::array<GroupPlaces, kGroupSize> groups = {};
+  for (std::uint32_t value = 0; value < kGroupSize; ++value) {
+    std::uint32_t rest = value;
+    for (std::size_t place = kGroupPlaces; place-- > 0; rest /= 10) {
+      groups[value][place] = rest == 0 ? kBlank : static_cast<char>('0' + rest % 10);
+    }
+  }
+  return groups;
+}
+inline constexpr std::array<GroupPlaces, kGroupSize> kGroupPlacesOf = MakeGroupPlaces();
+
+// Writes the last kPlaces places of `magnitude`'s text so that they end just
+// before `end`, group by group from the right; kAlwaysSet is set in the
+// group's places even with no digits to its left. REQUIRES: magnitude below
+// 10^kPlaces, so that the leftmost group is all that is left of it.
+template <std::size_t kPlaces, std::uint32_t kAlwaysSet>
+inline void PutGroups(char* end, std::uint32_t magnitude) {
+  constexpr bool kLeftmost = kPlaces <= kGroupPlaces;
+  constexpr std::size_t kCount = kLeftmost ? kPlaces : kGroupPlaces;
+  const std::uint32_t left = kLeftmost ? 0 : magnitude / kGroupSize;
+  std::uint32_t places;
+  std::memcpy(&places, kGroupPlacesOf[magnitude - left * kGroupSize].data(), kGroupPlaces);
+  places |= left != 0 ? kZeroBitInEveryPlace : kAlwaysSet;
+  std::memcpy(end - kCount, reinterpret_cast<const char*>(&places) + (kGroupPlaces - kCount),
+              kCount);
+  if constexpr (!kLeftmost) PutGroups<kPlaces - kGroupPlaces, 0>(end - kGroupPlaces, left);
+}
+
+}  // namespace decimal_internal
+
+// Writes the decimal digits of `magnitude` right-aligned in the kPlaces
+// places just before `end`, blanks in front, no leading zeros but the last
+// place's (0 is "0"): fixed-width fields, four places at a time from a
+// table. REQUIRES: magnitude below 10^kPlaces.
+template <std::size_t kPlaces>
+inline void WriteBlankPaddedDigits(std::uint32_t magnitude, char* end) {
+  decimal_internal::PutGroups<kPlaces, decimal_internal::kZeroBitInLastPlace>(end, magnitude);
 }
 
 // Writes the shortest decimal text of `value` so that it ends just before

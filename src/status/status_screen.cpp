@@ -119,12 +119,18 @@ void ShowConverting() {
 // once a record.
 void ShowProgress() {
   // The formatter asks for the room of its longest text in front of where
-  // its text ends.
+  // its text ends; the counter's quick form puts its blanks there.
   char room_and_cells[2 * platform::kMaxDecimalLength];
   char* const cells = room_and_cells + platform::kMaxDecimalLength;
   std::fill_n(cells, kCounterWidth, ' ');
-  const std::size_t length =
-      platform::FormatDecimal(RecordsWritten, cells + platform::DecimalLength(RecordsWritten));
+  const std::size_t length = platform::DecimalLength(RecordsWritten);
+  constexpr std::int64_t kEightDigitCounts = 100'000'000;
+  if (RecordsWritten >= 0 && RecordsWritten < kEightDigitCounts) {
+    platform::WriteBlankPaddedDigits<kCounterWidth>(static_cast<std::uint32_t>(RecordsWritten),
+                                                    cells + length);
+  } else {
+    platform::FormatDecimal(RecordsWritten, cells + length);
+  }
   WriteCells(kCounterColumn, kCounterRow, TextAttr(kWhite, kBlack), cells,
              std::max<std::size_t>(length, kCounterWidth));
 }

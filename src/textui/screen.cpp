@@ -102,10 +102,6 @@ bool IsEgaOrVga() {
 
 }  // namespace
 
-std::uint8_t TextAttr(std::uint8_t foreground, std::uint8_t background) {
-  return static_cast<std::uint8_t>((background << 4) | foreground);
-}
-
 BoundedText<80> Replicate(std::uint8_t count, char c) {
   if (count > kReplicateLimit) count = 1;
   BoundedText<80> text;

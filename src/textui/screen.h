@@ -31,7 +31,9 @@ extern VideoStateRecord VideoState;
 using BoxStyle = std::uint16_t;
 
 // (background << 4) | foreground, in 8 bits; neither value is masked.
-std::uint8_t TextAttr(std::uint8_t foreground, std::uint8_t background);
+constexpr std::uint8_t TextAttr(std::uint8_t foreground, std::uint8_t background) {
+  return static_cast<std::uint8_t>((background << 4) | foreground);
+}
 
 // `count` copies of `c`; a count of 0 gives the empty text, one above 80 a
 // single character.
