@@ -377,7 +377,9 @@ TEST(NumberRule, QuickFormsWriteWhatTheRuleGives) {
     std::memset(DbfRecord + 299, '#', 16);
     PutWordNumberField<5>(300, static_cast<std::uint16_t>(word));
     PutWordNumberField<8>(306, static_cast<std::uint16_t>(word));
-    if (RecordSlice(299, 16) != "#" + RuleText(word, 5) + "#" + RuleText(word, 8) + "#") {
+    std::string expected(1, '#');
+    expected.append(RuleText(word, 5)).append(1, '#').append(RuleText(word, 8)).append(1, '#');
+    if (RecordSlice(299, 16) != expected) {
       ADD_FAILURE() << word << " in widths 5 and 8: \"" << RecordSlice(299, 16) << '"';
       break;
     }

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -54,6 +56,53 @@ TEST(Decimal, WriteDigitsKeepsLeadingZerosOfAFixedCount) {
   EXPECT_STREQ(field, "00042");
   WriteDigits(std::uint32_t{123456}, 3, field + 3);
   EXPECT_STREQ(field, "45642");  // the last three digits, nothing before them
+}
+
+// The quick fixed-width form against the plain one: the shortest text with
+// blanks in front, in every width it takes, for every group of four digits
+// in the low places and each length and edge of the others. Its table is
+// copied as bytes and its zero bits set in an integer read from them, so a
+// host of the other byte order runs the same checks.
+template <std::size_t kPlaces>
+void ExpectBlankPaddedDigitsAgree(const std::vector<std::uint32_t>& values) {
+  for (const std::uint32_t value : values) {
+    const std::string digits = Decimal(value);
+    if (digits.size() > kPlaces) continue;  // the form takes only values that fit
+    char field[kPlaces + 2];
+    std::fill_n(field, sizeof field, '#');
+    WriteBlankPaddedDigits<kPlaces>(value, field + 1 + kPlaces);
+    std::string expected(1, '#');
+    expected.append(kPlaces - digits.size(), ' ').append(digits).append(1, '#');
+    if (std::string(field, sizeof field) != expected) {
+      ADD_FAILURE() << value << " in " << kPlaces << " places: \""
+                    << std::string(field, sizeof field) << "\"";
+      return;
+    }
+  }
+}
+
+TEST(Decimal, BlankPaddedDigitsAreTheShortestTextRightAligned) {
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t v = 0; v < 20'000; ++v) values.push_back(v);
+  for (std::uint64_t power = 10; power <= 1'000'000'000; power *= 10) {
+    for (const std::uint64_t v : {power - 1, power, power + 1, 10 * power - 1, power + 10'000}) {
+      if (v <= std::numeric_limits<std::uint32_t>::max())
+        values.push_back(static_cast<std::uint32_t>(v));
+    }
+  }
+  for (const std::uint32_t v : {100'000'000u, 100'010'000u, 1'000'000'009u, 4'294'967'295u}) {
+    values.push_back(v);
+  }
+  ExpectBlankPaddedDigitsAgree<1>(values);
+  ExpectBlankPaddedDigitsAgree<2>(values);
+  ExpectBlankPaddedDigitsAgree<3>(values);
+  ExpectBlankPaddedDigitsAgree<4>(values);
+  ExpectBlankPaddedDigitsAgree<5>(values);
+  ExpectBlankPaddedDigitsAgree<6>(values);
+  ExpectBlankPaddedDigitsAgree<7>(values);
+  ExpectBlankPaddedDigitsAgree<8>(values);
+  ExpectBlankPaddedDigitsAgree<9>(values);
+  ExpectBlankPaddedDigitsAgree<10>(values);
 }
 
 }  // namespace
