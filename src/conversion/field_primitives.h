@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -156,6 +157,20 @@ inline constexpr std::size_t kDateMonthByte = 0;
 inline constexpr std::size_t kDateDayByte = 1;
 inline constexpr char kCentury[] = "19";  // the user log stores years without their century
 
+// The century and the two-digit text of every byte value: a date's first
+// four characters, from its year byte, in one load.
+inline constexpr std::size_t kCenturyAndYearLength = 4;
+using CenturyAndYear = std::array<char, kCenturyAndYearLength>;
+constexpr std::array<CenturyAndYear, 256> MakeCenturyAndYearTexts() {
+  std::array<CenturyAndYear, 256> texts = {};
+  for (std::size_t value = 0; value < texts.size(); ++value) {
+    std::copy_n(kCentury, kTwoDigitLength, texts[value].data());
+    std::copy_n(kTwoDigitTexts[value].data(), kTwoDigitLength, texts[value].data() + 2);
+  }
+  return texts;
+}
+inline constexpr std::array<CenturyAndYear, 256> kCenturyAndYearTexts = MakeCenturyAndYearTexts();
+
 }  // namespace field_internal
 
 // The date and time texts are written straight where they are kept, piece
@@ -175,8 +190,8 @@ inline void WriteTimeText(char* out, std::size_t offset) {
 // three zero bytes give 19000000.
 inline void WriteDateText(char* out, std::size_t offset) {
   using namespace field_internal;
-  std::copy_n(kCentury, kTwoDigitLength, out);
-  std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateYearByte]].data(), kTwoDigitLength, out + 2);
+  std::copy_n(kCenturyAndYearTexts[UserRecord[offset + kDateYearByte]].data(),
+              kCenturyAndYearLength, out);
   std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateMonthByte]].data(), kTwoDigitLength, out + 4);
   std::copy_n(kTwoDigitTexts[UserRecord[offset + kDateDayByte]].data(), kTwoDigitLength, out + 6);
 }
@@ -249,10 +264,14 @@ void PutNumberFieldOfWidth(std::size_t start, std::int32_t value);
 namespace field_internal {
 
 // The Number rule's text of every byte value in a field of kWidth, made by
-// the compiler with the formatter and the justifier's rule.
+// the compiler with the formatter and the justifier's rule. A row takes a
+// power of two of bytes (four for a width of 3), so that its place in the
+// table is the value shifted.
 template <std::size_t kWidth>
-constexpr std::array<std::array<char, kWidth>, 256> MakeByteNumberTexts() {
-  std::array<std::array<char, kWidth>, 256> texts = {};
+using ByteNumberText = std::array<char, std::bit_ceil(kWidth)>;
+template <std::size_t kWidth>
+constexpr std::array<ByteNumberText<kWidth>, 256> MakeByteNumberTexts() {
+  std::array<ByteNumberText<kWidth>, 256> texts = {};
   for (std::size_t value = 0; value < texts.size(); ++value) {
     IntToText(static_cast<std::int64_t>(value))
         .WriteRightAligned(texts[value].data(), kWidth, kFieldFill);
@@ -260,7 +279,7 @@ constexpr std::array<std::array<char, kWidth>, 256> MakeByteNumberTexts() {
   return texts;
 }
 template <std::size_t kWidth>
-inline constexpr std::array<std::array<char, kWidth>, 256> kByteNumberTexts =
+inline constexpr std::array<ByteNumberText<kWidth>, 256> kByteNumberTexts =
     MakeByteNumberTexts<kWidth>();
 
 }  // namespace field_internal
@@ -314,7 +333,7 @@ void PutWordNumberField(std::size_t start, std::uint16_t value) {
   static_assert(kWidth >= 5, "every 16-bit value fits");
   using namespace platform::decimal_internal;
   char* const field = reinterpret_cast<char*>(DbfRecord) + start;
-  const std::uint32_t top = field_internal::WordOverTenThousand(value);
+  const std::uint64_t top = field_internal::WordOverTenThousand(value);
   std::uint32_t places;
   std::memcpy(&places, kGroupPlacesOf[value - top * kGroupSize].data(), kGroupPlaces);
   places |= field_internal::kWordTops[top].zero_bits;
