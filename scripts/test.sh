@@ -4,7 +4,8 @@
 # Release build, whose optimiser warns about things the others do not see,
 # each running the whole suite (unit, end-to-end and screen tests); a clang
 # build with the sanitizers running it again; the sources' layout and
-# include layers; and the Windows build under Wine.
+# include layers; the Windows build under Wine; and the browser page in
+# headless Chromium.
 #
 # TALLYVANE_STAGES=N runs up to N stages side by side, sharing the cores
 # (see run_stages in lib.sh); TALLYVANE_JOBS caps the cores.
@@ -16,7 +17,7 @@ set -euo pipefail
 # one, write its function, add the packages it needs as a set in lib.sh and
 # that set below, and name it in the list; a stage that needs another's
 # build says so in stage_after.
-need_packages build clang unit-tests script-tests format tool-tests windows
+need_packages build clang unit-tests script-tests format tool-tests windows web
 
 build_and_test() {  # NAME CMAKE-OPTION...
   local name=$1
@@ -48,5 +49,9 @@ stage_windows() {
   bash "$top/scripts/test_windows.sh"
 }
 stage_after[windows]=gcc  # it compares its runs with build/test-g++'s program
+stage_web() {
+  bash "$top/scripts/test_web.sh"
+}
+stage_after[web]=gcc  # it compares its runs with build/test-g++'s program
 
-run_stages gcc clang release sanitizers sources windows
+run_stages gcc clang release sanitizers sources windows web

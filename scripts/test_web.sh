@@ -4,7 +4,8 @@
 # headless, through puppeteer-core from npm (into tests/web/node_modules,
 # which git ignores; no browser is downloaded). Compares its runs with the
 # Linux build's (build/test-g++, built first if missing). The screenshots and
-# the saved downloads stay in build/test-web/output/ for a person to look at.
+# the saved downloads stay in build/test-web/output/ for a person to look at,
+# and the page as tested in build/test-web/package/.
 # scripts/test.sh runs it after the Linux builds.
 set -euo pipefail
 # shellcheck source=lib.sh
@@ -38,4 +39,8 @@ TALLYVANE_PAGE="$page" TALLYVANE="$linux/tallyvane" \
   TALLYVANE_MAKE_SAMPLE_LOG="$linux/make_sample_log" TALLYVANE_SOURCE_DIR="$top" \
   TALLYVANE_WEB_OUTPUT="$build/output" \
   node --test --test-reporter=spec page_test.mjs
-echo "browser stage: $(( $(date +%s) - started )) s; screenshots in $build/output"
+# The page as tested, for a release beside the ZIP and the .deb.
+mkdir -p "$build/package"
+cp "$page" "$build/package/tallyvane.html"
+echo "browser stage: $(( $(date +%s) - started )) s; screenshots in $build/output," \
+  "the page in $build/package/tallyvane.html"
