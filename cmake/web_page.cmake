@@ -10,8 +10,12 @@
 # polls the keyboard. Files are named buffers in memory, not Emscripten's
 # file system.
 set_target_properties(tallyvane PROPERTIES SUFFIX ".js")
+# The run sleeps only in the keyboard's polls, which the record loop reaches
+# through direct calls; the calls through the file and video tables never
+# do, so Asyncify need not instrument every caller of a function pointer.
 target_link_options(tallyvane PRIVATE
   -sASYNCIFY
+  -sASYNCIFY_IGNORE_INDIRECT
   -sFILESYSTEM=0
   -sSINGLE_FILE
   -sMODULARIZE
