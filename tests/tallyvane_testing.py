@@ -176,6 +176,7 @@ class Result:
     files: dict = field(default_factory=dict)   # name -> bytes, regular files only
     entries: list = field(default_factory=list)  # every name in the directory, sorted
     links: dict = field(default_factory=dict)   # symlink name -> target
+    tree: dict = field(default_factory=dict)    # "folder/name" -> bytes, every regular file
     termios_before: list = None  # the pseudo-terminal's settings, if any
     termios_after: list = None
     terminal_output: bytes = b""  # what was written to the pseudo-terminal
@@ -239,6 +240,7 @@ def _child_environment(changes, window=False):
 def _write_files(directory, files):
     for name, content in (files or {}).items():
         target = directory / name
+        target.parent.mkdir(parents=True, exist_ok=True)
         if isinstance(content, (bytes, bytearray)):
             target.write_bytes(content)
         else:
@@ -255,6 +257,12 @@ def _collect(directory):
         elif path.is_file():
             files[name] = path.read_bytes()
     return files, entries, links
+
+
+def _collect_tree(directory):
+    return {path.relative_to(directory).as_posix(): path.read_bytes()
+            for path in sorted(directory.rglob("*"))
+            if path.is_file() and not path.is_symlink()}
 
 
 class _Drain(threading.Thread):
@@ -283,11 +291,14 @@ class _Drain(threading.Thread):
 
 def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys=b"",
         terminal_modes=None, screen_on_terminal=False, stdin_from_terminal=True,
-        stdin_data=None, preexec=None, while_running=None, env=None, timeout=120):
+        stdin_data=None, preexec=None, while_running=None, env=None, timeout=120, cwd="."):
     """Runs the program once in a fresh directory and returns a Result.
 
-    files: name -> bytes or a path to copy. args: the command line after the
-    program's name. read_only: names made mode 0444.
+    files: name -> bytes or a path to copy; a name may lead through folders
+      ("archive/USERLOG.BBS"). args: the command line after the program's
+      name, or a function of the run's directory giving it. read_only: names
+      made mode 0444. cwd: the folder, inside the run's directory, that the
+      program starts in.
     prepare(directory): called last before the run (symlinks and the like).
     terminal: a fresh pseudo-terminal (80x25) is the controlling terminal and
       stdin. terminal_modes(attrs) may change its termios list first (see
@@ -309,6 +320,8 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
             os.chmod(directory / entry, 0o444)
         if prepare is not None:
             prepare(directory)
+        if callable(args):
+            args = args(directory)
 
         master = slave = None
         drain = None
@@ -341,7 +354,7 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
             stdin = subprocess.DEVNULL
         try:
             process = subprocess.Popen(
-                [binary(), *args], cwd=directory, env=_child_environment(env),
+                [binary(), *args], cwd=directory / cwd, env=_child_environment(env),
                 stdin=stdin, stdout=out, stderr=out, preexec_fn=child_setup)
             try:
                 if while_running is not None:
@@ -362,11 +375,12 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
                     os.close(fd)
 
         found, entries, links = _collect(directory)
+        tree = _collect_tree(directory)
         return Result(
             returncode=process.returncode,
             stdout=(stdout or b"").decode("utf-8", "replace"),
             stderr=(stderr or b"").decode("utf-8", "replace"),
-            files=found, entries=entries, links=links,
+            files=found, entries=entries, links=links, tree=tree,
             termios_before=before, termios_after=after,
             terminal_output=b"".join(drain.chunks) if drain else b"")
 

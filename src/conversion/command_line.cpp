@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "conversion/run.h"
 #include "platform/platform.h"
+#include "status/exit_codes.h"
 
 #ifndef TALLYVANE_VERSION
 #error "the build gives TALLYVANE_VERSION, the version of the project"
@@ -14,21 +16,31 @@ namespace tallyvane {
 
 namespace {
 
-constexpr const char kUsage[] =
-    "Usage: tallyvane\n"
+// The text is the same on every host but for a few words the platform
+// gives: where the installed template lies, what ends a run with 255, an
+// example and where the manual is.
+constexpr const char kUsageHead[] =
+    "Usage: tallyvane [-o TABLE] [-t TEMPLATE] [LOG]\n"
     "Exports the user log of a TBBS bulletin-board system to a dBase III table.\n"
     "\n"
-    "Run it without arguments in the folder that holds the files. It works in\n"
-    "the current folder only, finds the names in any case, and shows its\n"
-    "status screen while it converts; Esc or Ctrl-C stops it.\n"
-    "  USERLOG.BBS   the user log, 512 bytes per user (only read)\n"
-    "  UL_BLANK.DBF  the blank template that ships with it (only read)\n"
-    "  USERLOG.DBF   the table, created or replaced\n"
+    "  LOG              the user log, 512 bytes per user, or a folder that holds\n"
+    "                   USERLOG.BBS (without it: USERLOG.BBS in the current folder)\n"
+    "  -o, --output TABLE\n"
+    "                   the table to create or replace, or a folder to write\n"
+    "                   USERLOG.DBF in (without it: USERLOG.DBF in the current\n"
+    "                   folder, wherever the log is)\n"
+    "  -t, --template TEMPLATE\n"
+    "                   the blank template (without it: UL_BLANK.DBF in the log's\n"
+    "                   folder, else the one installed with the program)\n"
+    "  --               ends the options\n"
+    "  -h, --help, /?   prints this text\n"
+    "  --version        prints the version\n"
     "\n"
-    "Copy the template into the folder first. An installed one is in\n"
-    "share/tallyvane/ under the installation prefix (/usr/share/tallyvane/ from\n"
-    "the package, /usr/local/share/tallyvane/ after a plain cmake --install);\n"
-    "in the source tree it is data/UL_BLANK.DBF.\n"
+    "Names are found in any case. The user log and the template are only read,\n"
+    "so an archive on read-only media converts where it lies. Esc or Ctrl-C\n"
+    "stops a run.\n";
+
+constexpr const char kExitCodes[] =
     "\n"
     "Exit status:\n"
     "  0    every record converted\n"
@@ -36,52 +48,178 @@ constexpr const char kUsage[] =
     "  2    the template has the wrong length or a wrong byte sum\n"
     "  4    a file operation failed (the message says which, on what file)\n"
     "  9    stopped with Esc or Ctrl-C\n"
-    "  255  interrupted by SIGINT\n"
-    "\n"
-    "  tallyvane --help (or -h, /?)   prints this text\n"
-    "  tallyvane --version            prints the version\n"
-    "\n"
-    "More in man tallyvane.\n";
+    "  64   the command line cannot be read\n";
 
 constexpr const char kVersion[] = "tallyvane " TALLYVANE_VERSION "\n";
 
+// The whole usage text, made once from its parts.
+char usage[2048];
+
 bool Is(const char* argument, const char* question) { return std::strcmp(argument, question) == 0; }
+
+// The argument after "--output=" or "-o"; nullptr when `argument` is not
+// that option.
+const char* AfterPrefix(const char* argument, const char* prefix) {
+  const std::size_t length = std::strlen(prefix);
+  return std::strncmp(argument, prefix, length) == 0 ? argument + length : nullptr;
+}
 
 void Print(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
 }
 
+// Reads one command line into `line`, from left to right, until the first
+// question or the first fault. Each step answers whether to go on.
+class Reader {
+ public:
+  Reader(int argc, const char* const* argv, CommandLine& line)
+      : argc_(argc), argv_(argv), line_(line) {}
+
+  void Read() {
+    bool options_ended = false;
+    for (index_ = 1; index_ < argc_; ++index_) {
+      const char* argument = argv_[index_];
+      bool go_on = true;
+      if (options_ended || argument[0] != '-' || Is(argument, "-")) {
+        go_on = !options_ended && Is(argument, "/?") ? Ask(CommandLineRequest::kUsage)
+                                                     : Operand(argument);
+      } else if (Is(argument, "--")) {
+        options_ended = true;
+      } else if (argument[1] == '-') {
+        go_on = LongOption(argument);
+      } else {
+        go_on = ShortOptions(argument);
+      }
+      if (!go_on) return;
+    }
+  }
+
+ private:
+  bool Ask(CommandLineRequest request) {
+    line_.request = request;
+    return false;
+  }
+
+  bool Fault(const char* format, const char* argument, const char* other = "") {
+    line_.request = CommandLineRequest::kUsageError;
+    std::snprintf(line_.problem, sizeof line_.problem, format, argument, other);
+    return false;
+  }
+
+  // A name must name something, once, and leave room for the name of the
+  // file the run may look for inside it.
+  bool Name(const char* what, const char* name, const char*& slot) {
+    constexpr std::size_t kLongestName = platform::kMaxPathLength - 16;
+    if (slot != nullptr) return Fault("%s is named twice: '%s'", what, name);
+    if (*name == '\0') return Fault("%s is named by an empty argument", what);
+    if (std::strlen(name) > kLongestName) return Fault("%s has too long a name", what);
+    slot = name;
+    return true;
+  }
+
+  bool Operand(const char* argument) {
+    if (line_.files.log != nullptr) {
+      return Fault("one user log only, but '%s' follows '%s'", argument, line_.files.log);
+    }
+    return Name("the user log", argument, line_.files.log);
+  }
+
+  // The value of `option`: `joined` when the argument carried one, else the
+  // next argument.
+  bool Value(const char* option, const char* joined, const char* what, const char*& slot) {
+    if (joined != nullptr) return Name(what, joined, slot);
+    if (index_ + 1 >= argc_) return Fault("option '%s' needs a value", option);
+    return Name(what, argv_[++index_], slot);
+  }
+
+  bool LongOption(const char* argument) {
+    if (Is(argument, "--help")) return Ask(CommandLineRequest::kUsage);
+    if (Is(argument, "--version")) return Ask(CommandLineRequest::kVersion);
+    if (Is(argument, "--output")) return Value(argument, nullptr, kTable, line_.files.table);
+    if (Is(argument, "--template")) {
+      return Value(argument, nullptr, kTemplate, line_.files.template_file);
+    }
+    if (const char* value = AfterPrefix(argument, "--output=")) {
+      return Name(kTable, value, line_.files.table);
+    }
+    if (const char* value = AfterPrefix(argument, "--template=")) {
+      return Name(kTemplate, value, line_.files.template_file);
+    }
+    for (const char* question : {"--help", "--version"}) {
+      const char* rest = AfterPrefix(argument, question);
+      if (rest != nullptr && *rest == '=') return Fault("option '%s' takes no value", question);
+    }
+    return Fault("unknown option '%s'", argument);
+  }
+
+  // A letter after a single '-': -o and -t take the rest of the argument,
+  // or else the next argument, as their value.
+  bool ShortOptions(const char* argument) {
+    const char* rest = argument[2] != '\0' ? argument + 2 : nullptr;
+    switch (argument[1]) {
+      case 'h':
+        return Ask(CommandLineRequest::kUsage);
+      case 'o':
+        return Value("-o", rest, kTable, line_.files.table);
+      case 't':
+        return Value("-t", rest, kTemplate, line_.files.template_file);
+      default: {
+        const char option[] = {'-', argument[1], '\0'};
+        return Fault("unknown option '%s'", option);
+      }
+    }
+  }
+
+  static constexpr const char* kTable = "the table";
+  static constexpr const char* kTemplate = "the template";
+
+  int argc_;
+  const char* const* argv_;
+  CommandLine& line_;
+  int index_ = 1;
+};
+
 }  // namespace
 
-CommandLineRequest ReadCommandLine(int argc, const char* const* argv) {
-  if (argc != 2) return CommandLineRequest::kConvert;
-  const char* argument = argv[1];
-  if (Is(argument, "--help") || Is(argument, "-h") || Is(argument, "/?")) {
-    return CommandLineRequest::kUsage;
-  }
-  if (Is(argument, "--version")) return CommandLineRequest::kVersion;
-  return CommandLineRequest::kConvert;
+CommandLine ReadCommandLine(int argc, const char* const* argv) {
+  CommandLine line;
+  Reader(argc, argv, line).Read();
+  return line;
 }
 
-const char* UsageText() { return kUsage; }
+const char* UsageText() {
+  if (usage[0] == '\0') {
+    const platform::UsageWords& words = platform::HostUsageWords();
+    std::snprintf(usage, sizeof usage, "%s%s%s  255  %s\n%s%s", kUsageHead,
+                  words.installed_template, kExitCodes, words.break_exit, words.example,
+                  words.manual);
+  }
+  return usage;
+}
+
 const char* VersionText() { return kVersion; }
 
 int RunCommandLine(int argc, const char* const* argv) {
   // Before anything opens a file, so that no data file can take the place of
   // a standard stream the program was started without.
   platform::OpenMissingStandardStreams();
-  switch (ReadCommandLine(argc, argv)) {
+  const CommandLine line = ReadCommandLine(argc, argv);
+  switch (line.request) {
     case CommandLineRequest::kUsage:
-      Print(kUsage);
-      return 0;
+      Print(UsageText());
+      return static_cast<int>(ExitCode::kSuccess);
     case CommandLineRequest::kVersion:
       Print(kVersion);
-      return 0;
+      return static_cast<int>(ExitCode::kSuccess);
+    case CommandLineRequest::kUsageError:
+      std::fprintf(stderr, "tallyvane: %s\nTry 'tallyvane --help'.\n", line.problem);
+      std::fflush(stderr);
+      return static_cast<int>(ExitCode::kUsage);
     case CommandLineRequest::kConvert:
       break;
   }
-  ConversionRun();
+  ConversionRun(line.files);
 }
 
 }  // namespace tallyvane

@@ -4,6 +4,7 @@
 
 #include "conversion/dbf_layout.h"
 #include "conversion/field_map.h"
+#include "conversion/file_names.h"
 #include "conversion/output_file.h"
 #include "platform/platform.h"
 #include "status/exit_codes.h"
@@ -15,10 +16,23 @@
 
 namespace tallyvane {
 
-void InitRun() {
-  InputName = "USERLOG.BBS";
-  TemplateName = "UL_BLANK.DBF";
-  OutputName = "USERLOG.DBF";
+namespace {
+
+constexpr std::uint8_t kDosEndOfFileMark = 0x1A;
+
+// After a short read: true when the log held exactly one byte more than its
+// whole records, and that byte is the end-of-file mark DOS tools leave
+// behind a file they copied. Every read before was whole, so the position
+// past the last whole record tells how many bytes this one delivered.
+bool OnlyEndMarkWasLeft() {
+  const std::int64_t delivered = InputFile.position % static_cast<std::int64_t>(kUserRecordSize);
+  return delivered == 1 && UserRecord[0] == kDosEndOfFileMark && platform::AtEndOfFile(InputFile);
+}
+
+}  // namespace
+
+void InitRun(const NamedFiles& named) {
+  NameRunFiles(named);
   RecordsWritten = 0;
   TemplateChecksum = 0;
   ParkCursor();
@@ -65,9 +79,13 @@ void CountUsers() {
   UserCount = users;
 }
 
-void ReadUserRecord() {
+bool ReadUserRecord() {
   platform::ReadRecords(InputFile, UserRecord, platform::kOneRecord);
-  if (auto code = platform::TakeFileResult()) IoFailure(code, InputName);
+  if (auto code = platform::TakeFileResult()) {
+    if (code == platform::kResultShortRead && OnlyEndMarkWasLeft()) return false;
+    IoFailure(code, InputName);
+  }
+  return true;
 }
 
 void CloseOutputAndInput() {
@@ -77,10 +95,10 @@ void CloseOutputAndInput() {
   if (auto code = platform::TakeFileResult()) IoFailure(code, InputName);
 }
 
-void ConversionRun() {
+void ConversionRun(const NamedFiles& named) {
   platform::StartConsole();
   StartToolkit();
-  InitRun();
+  InitRun(named);
   PaintStatusScreen();
   CheckInputsExist();
   OpenInput();
@@ -89,10 +107,11 @@ void ConversionRun() {
   ShowUserCount();
   ShowConverting();
   // Only the end test ends the loop: a short last record is read, fails and
-  // is reported, whatever UserCount says. The platform ends the process
-  // itself should the test fail, so it has no result check.
+  // is reported, whatever UserCount says, unless it is the lone DOS
+  // end-of-file mark. The platform ends the process itself should the test
+  // fail, so it has no result check.
   while (!platform::AtEndOfFile(InputFile)) {
-    ReadUserRecord();
+    if (!ReadUserRecord()) break;
     DecodeUserRecord();
     EncodeUserRecord();
   }

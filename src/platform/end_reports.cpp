@@ -9,8 +9,10 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kMaxMessageLength = 255;
+// A message that names a path: the path, and the message's own words.
+constexpr std::size_t kMaxNamingLength = kMaxPathLength + kMaxMessageLength;
 
-char run_message[kRunMessagePrefixLength + kMaxMessageLength + 1];
+char run_message[kRunMessagePrefixLength + kMaxNamingLength + 1];
 std::size_t run_message_length = 0;  // the prefix, the message and '\n'; 0 when none
 
 void AppendText(char* buffer, std::size_t& length, const char* text) {
@@ -25,6 +27,19 @@ void NoteRunMessage(const char* message) {
   for (std::size_t i = 0; message[i] != '\0' && i < kMaxMessageLength; ++i) {
     run_message[length++] = message[i];
   }
+  run_message[length++] = '\n';
+  run_message_length = length;
+}
+
+void NoteRunMessageNaming(const char* head, const char* path, const char* tail) {
+  std::size_t length = kRunMessagePrefixLength;
+  std::memcpy(run_message, kRunMessagePrefix, length);
+  std::size_t words = 0;  // of head and tail, together
+  for (; *head != '\0' && words < kMaxMessageLength; ++words) run_message[length++] = *head++;
+  for (std::size_t i = 0; path[i] != '\0' && i < kMaxPathLength; ++i) {
+    run_message[length++] = path[i];
+  }
+  for (; *tail != '\0' && words < kMaxMessageLength; ++words) run_message[length++] = *tail++;
   run_message[length++] = '\n';
   run_message_length = length;
 }

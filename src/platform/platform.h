@@ -80,8 +80,9 @@ inline constexpr std::uint16_t kOneRecord = 1;
 // The result code of the last file operation; reading it clears it to 0.
 std::uint8_t TakeFileResult();
 
-// Names are bare file names in the current directory, looked up without
-// regard to case (an exact match first), as DOS does.
+// Each file is named by a path (see Paths below) whose last component is
+// looked up in its folder without regard to case (an exact match first), as
+// DOS does; a bare name lies in the current folder.
 
 // Opens an existing file for reading only, so that a file on read-only
 // media, or one that grants no write access, is read all the same. Nothing
@@ -113,9 +114,10 @@ bool AtEndOfFile(BlockFile& file);
 // Closes the file. Closing a file that is not open gives 103.
 void Close(BlockFile& file);
 
-// First-match directory search in the current directory for `pattern`
-// (wildcards * and ?, any case), admitting every kind of entry: files,
-// directories and hidden entries. True when an entry matches.
+// First-match directory search for `pattern`, a path whose last component
+// may hold the wildcards * and ? (any case), in its folder, admitting every
+// kind of entry: files, directories and hidden entries. True when an entry
+// matches.
 bool FindFirstEntry(const char* pattern);
 
 // The host's side of the block files, one entry for each operation above:
@@ -142,6 +144,48 @@ struct FileServices {
 
 // The table in use. Its entries are never null.
 FileServices& Files();
+
+// ---------------------------------------------------------------------------
+// Paths
+// ---------------------------------------------------------------------------
+
+// A file's path as the host writes it, NUL-terminated: a bare name (in the
+// current folder) or one with folders before it, relative or absolute, with
+// the host's separators and, on Windows, its drive letters. Only this layer
+// knows their form: callers take paths as they are given and compose them
+// with the functions below. The block-file services above take paths, and
+// look the last component up without regard to case in its folder.
+inline constexpr std::size_t kMaxPathLength = 4095;
+
+struct Path {
+  char chars[kMaxPathLength + 1] = {};
+
+  // Stores `text`, or the empty path when it is longer than kMaxPathLength.
+  Path& operator=(const char* text);
+  bool empty() const { return chars[0] == '\0'; }
+};
+
+// The path's last component: what follows its last separator (on Windows
+// also a drive's colon), the whole path when it has none.
+const char* LastComponent(const char* path);
+
+// The folder part of `path`, everything before its last component: empty
+// for a bare name, which lies in the current folder.
+void FolderOf(const char* path, Path& folder);
+
+// `name` inside `folder`: `name` alone when `folder` is empty. False, and
+// `path` empty, when the result would be longer than kMaxPathLength.
+bool JoinPath(const char* folder, const char* name, Path& path);
+
+// True when `path` names a folder, through symbolic links.
+bool IsFolder(const char* path);
+
+// The folder in which an installed program keeps its data files, found
+// from the real executable (through symbolic links): on Unix
+// ../share/tallyvane beside the program's bin folder, on Windows the
+// program's own folder. False when the system cannot tell where the
+// program lies.
+bool InstalledDataFolder(Path& folder);
 
 // ---------------------------------------------------------------------------
 // Console
@@ -279,12 +323,27 @@ inline constexpr std::uint8_t kExitBreak = 255;    // the break, as DOS gives fo
 // main, before anything opens a file.
 void OpenMissingStandardStreams();
 
+// The words of the usage text that differ from host to host, each ending in
+// a newline: where the installed template lies, what ends a run with exit
+// code 255, an example, and where to read more.
+struct UsageWords {
+  const char* installed_template;
+  const char* break_exit;
+  const char* example;
+  const char* manual;
+};
+const UsageWords& HostUsageWords();
+
 // The run's one message, whole: a failure's message without its prefix, or
 // the summary of a complete run. A later one replaces an earlier one. When
 // stdout is not a terminal, the end of the process writes it to standard
 // error as one line after "tallyvane: ", for a log that can be searched:
 // the picture wraps a long message at the edge of the screen.
 void NoteRunMessage(const char* message);
+
+// As NoteRunMessage, for a message that names a file by its whole path:
+// `head`, `path` and `tail`, each kept whole.
+void NoteRunMessageNaming(const char* head, const char* path, const char* tail);
 
 // Ends the process with `code`: shows the last picture, writes the run's
 // message to standard error when stdout is not a terminal, restores the

@@ -14,6 +14,7 @@ enum class ExitCode : std::uint8_t {
   kBadTemplate = 2,                       // the template has the wrong length or checksum
   kFileError = platform::kExitFileError,  // a file operation failed
   kAborted = 9,                           // the operator pressed Esc or Ctrl-C
+  kUsage = 64,                            // the command line cannot be read; nothing was opened
   kBreak = platform::kExitBreak,          // the platform's own break (SIGINT); never from FatalStop
 };
 

@@ -91,11 +91,22 @@ void CloseQuietly(platform::BlockFile& file) {
   platform::TakeFileResult();
 }
 
-}  // namespace
+// The part of a message that names a file, for the line on standard error:
+// the words before the name, the file's whole path, the words after it.
+struct PathNote {
+  const char* head;
+  const char* path;
+  const char* tail;
+};
 
-void FatalStop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text) {
+[[noreturn]] void Stop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text,
+                       const PathNote* note) {
   ComposeMessage(kind, text);
-  platform::NoteRunMessage(AsCString(WorkText).chars);
+  if (note != nullptr) {
+    platform::NoteRunMessageNaming(note->head, note->path, note->tail);
+  } else {
+    platform::NoteRunMessage(AsCString(WorkText).chars);
+  }
   Text255 line;
   if (kind != FailureKind::kAbort) line.Append(kErrorPrefix);
   line.Append(WorkText);
@@ -113,21 +124,47 @@ void FatalStop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text
   platform::ExitProcess(static_cast<std::uint8_t>(exit_code));
 }
 
-void IoFailure(std::uint8_t code, const BoundedText<20>& name) {
+// IoFailure for `name`; `path`, when given, is the file's whole path for
+// the line on standard error.
+[[noreturn]] void WordIoFailure(std::uint8_t code, const BoundedText<20>& name, const char* path) {
   BoundedText<60> text;
   for (const IoWording& wording : kIoWordings) {
     if (wording.code != code) continue;
     text.Append(wording.head);
     if (wording.with_name) text.Append(name);
     text.Append(wording.tail);
-    FatalStop(wording.kind, ExitCode::kFileError, text);
+    const PathNote note{wording.head, path, wording.tail};
+    Stop(wording.kind, ExitCode::kFileError, text,
+         wording.with_name && path != nullptr ? &note : nullptr);
   }
   // A code the table does not know, such as a device failure from 150 up.
   text.Append("unknown I/O error (");
   text.Append(IntToText(code));
   text.Append(") filename: ");
+  const auto head = AsCString(text);
   text.Append(name);
-  FatalStop(FailureKind::kIoError, ExitCode::kFileError, text);
+  const PathNote note{head.chars, path, ""};
+  Stop(FailureKind::kIoError, ExitCode::kFileError, text, path != nullptr ? &note : nullptr);
+}
+
+}  // namespace
+
+void FatalStop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text) {
+  Stop(kind, exit_code, text, nullptr);
+}
+
+void FatalStop(FailureKind kind, ExitCode exit_code, const platform::Path& path) {
+  const char* name = platform::LastComponent(path.chars);
+  const PathNote note{"Unable to find file \"", path.chars, "\""};
+  Stop(kind, exit_code, name, kind == FailureKind::kMissingFile ? &note : nullptr);
+}
+
+void IoFailure(std::uint8_t code, const BoundedText<20>& name) {
+  WordIoFailure(code, name, nullptr);
+}
+
+void IoFailure(std::uint8_t code, const platform::Path& path) {
+  WordIoFailure(code, platform::LastComponent(path.chars), path.chars);
 }
 
 void AbortCheck() {

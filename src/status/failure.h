@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "status/exit_codes.h"
 #include "textui/bounded_text.h"
 
@@ -28,9 +29,18 @@ enum class FailureKind : std::uint8_t {
 // process with `exit_code`. Keeps the first 60 characters of `text`.
 [[noreturn]] void FatalStop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text);
 
+// As above, for a failure of kind kMissingFile about the file at `path`: the
+// screen names it by the path's last component, as `text` would, and the
+// line on standard error by the whole path.
+[[noreturn]] void FatalStop(FailureKind kind, ExitCode exit_code, const platform::Path& path);
+
 // Words a non-zero file result code for the file `name` (first 20
 // characters kept) and stops with exit code 4.
 [[noreturn]] void IoFailure(std::uint8_t code, const BoundedText<20>& name);
+
+// As above for the file at `path`, named on the screen by the path's last
+// component and on standard error by the whole path.
+[[noreturn]] void IoFailure(std::uint8_t code, const platform::Path& path);
 
 // Reads one waiting key, if any; Esc or Ctrl-C stops the run with exit code 9,
 // any other key is consumed and ignored. Never blocks.

@@ -2,9 +2,9 @@
 
 namespace tallyvane {
 
-BoundedText<kFileNameLength> InputName;
-BoundedText<kFileNameLength> TemplateName;
-BoundedText<kFileNameLength> OutputName;
+platform::Path InputName;
+platform::Path TemplateName;
+platform::Path OutputName;
 
 std::int64_t UserCount = 0;
 std::int64_t RecordsWritten = 0;

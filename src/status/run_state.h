@@ -19,13 +19,15 @@ namespace tallyvane {
 
 inline constexpr std::size_t kUserRecordSize = 512;  // one user of the user log
 inline constexpr std::size_t kDbfRecordSize = 838;   // deletion flag + 125 fields
-inline constexpr std::size_t kFileNameLength = 12;   // a bare DOS name, 8.3
 inline constexpr std::size_t kWorkTextLength = 240;
 
-// Set by InitRun and never changed.
-extern BoundedText<kFileNameLength> InputName;     // "USERLOG.BBS"
-extern BoundedText<kFileNameLength> TemplateName;  // "UL_BLANK.DBF"
-extern BoundedText<kFileNameLength> OutputName;    // "USERLOG.DBF"
+// The paths of the three files, set by InitRun and never changed: the bare
+// names below without arguments, else as the command line gives them or
+// composed from it. A message on the screen names a file by the last
+// component of its path, the line on standard error by the whole path.
+extern platform::Path InputName;     // "USERLOG.BBS"
+extern platform::Path TemplateName;  // "UL_BLANK.DBF"
+extern platform::Path OutputName;    // "USERLOG.DBF"
 
 // Whole 512-byte records in the input; set once by CountUsers, which refuses
 // a log of more than the header's 32-bit count can state.

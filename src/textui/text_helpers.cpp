@@ -18,17 +18,21 @@ Text255 RightJustify(const Text255& text, std::uint8_t size, char fill) {
   return Text255::FromBytes(field, size);
 }
 
-bool FileExists(const Text255& name) {
-  const auto c = AsCString(name);
-  return platform::FindFirstEntry(c.chars);
-}
+bool FileExists(const Text255& name) { return platform::FindFirstEntry(AsCString(name).chars); }
+
+bool FileExists(const platform::Path& path) { return platform::FindFirstEntry(path.chars); }
 
 std::int64_t FileSizeOf(const Text255& name) {
-  const auto c = AsCString(name);
+  platform::Path path;
+  path = AsCString(name).chars;
+  return FileSizeOf(path);
+}
+
+std::int64_t FileSizeOf(const platform::Path& path) {
   // A handle of our own, so that a caller's open handle of the same file
   // keeps its position.
   platform::BlockFile file;
-  platform::OpenExisting(file, c.chars, platform::kByteRecordSize);
+  platform::OpenExisting(file, path.chars, platform::kByteRecordSize);
   if (platform::TakeFileResult() != platform::kResultOk) return -1;
   const std::int64_t size = platform::FileSizeInRecords(file);
   // Once the open has worked the answer is the measured length; whatever the

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/decimal.h"
+#include "platform/platform.h"
 #include "textui/bounded_text.h"
 
 namespace tallyvane {
@@ -37,12 +38,19 @@ constexpr BoundedText<platform::kMaxDecimalLength> IntToText(std::int64_t value)
 
 // True when the current directory holds an entry matching `name` (wildcards
 // * and ?), directories and hidden entries included. False on any error.
+// The form with a path looks in the path's folder.
 bool FileExists(const Text255& name);
+bool FileExists(const platform::Path& path);
 
 // The size in bytes of the named file, opened for reading on a handle of its
 // own and closed again; -1 when it cannot be opened. Leaves no file result
 // code pending and does not touch any other handle of the same file.
 std::int64_t FileSizeOf(const Text255& name);
+std::int64_t FileSizeOf(const platform::Path& path);
+
+// A path is a C string already; this lets it go where a text's C string
+// goes.
+inline const platform::Path& AsCString(const platform::Path& path) { return path; }
 
 }  // namespace tallyvane
 

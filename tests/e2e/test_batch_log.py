@@ -35,7 +35,7 @@ class MessageLine(unittest.TestCase):
              [], b"", 2,
              f"UL_BLANK.DBF checksum is invalid, should be {expected_sum}, "
              f"but is {(expected_sum + 88) & 0xFFFF}", True),
-            ("short last record", {**complete(), "USERLOG.BBS": tt.random_log(2) + b"\x1a"},
+            ("short last record", {**complete(), "USERLOG.BBS": tt.random_log(2) + b"\x1a\x1a"},
              [], b"", 4, "Program Error: Tried to read beyond eof", True),
             ("read-only output", {**complete(), "USERLOG.DBF": b"old"}, ["USERLOG.DBF"], b"",
              4, "File access denied: USERLOG.DBF", True),

@@ -1,6 +1,7 @@
 """The command line: --help, -h and /? print the usage, --version the
-version, and neither touches a file, the terminal or the screen. Every other
-command line converts, as the program always did."""
+version, and neither touches a file, the terminal or the screen. A command
+line that names files converts them (test_named_files.py); one that cannot
+be read stops with exit code 64."""
 
 import re
 import unittest
@@ -22,12 +23,14 @@ class Questions(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.describe())
         self.assertEqual(result.stderr, "")
         usage = result.stdout
-        self.assertTrue(usage.startswith("Usage: tallyvane\n"), usage)
+        self.assertTrue(usage.startswith("Usage: tallyvane [-o TABLE] [-t TEMPLATE] [LOG]\n"),
+                        usage)
         for needed in ("USERLOG.BBS", "UL_BLANK.DBF", "USERLOG.DBF", "current folder",
-                       "share/tallyvane/", "man tallyvane"):
+                       "-o, --output TABLE", "-t, --template TEMPLATE", "--  ",
+                       "share/tallyvane/", "SIGINT", "man tallyvane"):
             self.assertIn(needed, usage)
         codes = re.findall(r"^  (\d+) ", usage, re.MULTILINE)
-        self.assertEqual(codes, ["0", "1", "2", "4", "9", "255"])
+        self.assertEqual(codes, ["0", "1", "2", "4", "9", "64", "255"])
         for other in (["-h"], ["/?"]):
             self.assertEqual(tt.run({}, args=other).stdout, usage, other)
 
@@ -57,10 +60,22 @@ class Questions(unittest.TestCase):
                                      shown.replace("\n", "\r\n").encode())
 
 
-class EveryOtherCommandLine(unittest.TestCase):
-    def test_converts_as_without_arguments(self):
-        for args in (["--help", "--version"], ["--version", "x"], ["-H"], ["--HELP"],
-                     ["-v"], [""], ["USERLOG.BBS"]):
+class OtherCommandLines(unittest.TestCase):
+    def test_a_question_anywhere_is_answered_and_a_fault_before_it_is_not(self):
+        usage = tt.run({}, args=["--help"]).stdout
+        for args, code, stdout in ((["USERLOG.BBS", "-o", "x", "-h"], 0, usage),
+                                   (["--version", "--help"], 0, "tallyvane 1.10\n"),
+                                   (["-H", "--help"], 64, ""), (["--HELP"], 64, ""),
+                                   (["-v"], 64, "")):
+            with self.subTest(args=args):
+                files = inputs()
+                result = tt.run(files, args=args)
+                self.assertEqual(result.returncode, code, result.describe())
+                self.assertEqual(result.stdout, stdout)
+                self.assertEqual(result.files, files)
+
+    def test_the_log_named_as_it_is_converts_as_without_arguments(self):
+        for args in (["USERLOG.BBS"], ["."], ["--", "USERLOG.BBS"]):
             with self.subTest(args=args):
                 files = inputs()
                 result = tt.run(files, args=args)

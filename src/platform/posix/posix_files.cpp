@@ -31,21 +31,54 @@ constexpr int kOpenFlags = O_RDWR | O_CLOEXEC | O_NOCTTY;
 constexpr int kReadOnlyFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
 constexpr const char kCurrentDirectory[] = ".";
 
-using NameBuffer = char[kMaxNameLength + 1];
+// The descriptors OpenExisting handed out that are still open: the files
+// being read, which no create or truncate may empty. -1 marks a free place.
+constexpr int kMaxReadFiles = 8;  // the run reads two at a time
+int read_descriptors[kMaxReadFiles] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
-// The name to open: `name` itself when an entry of exactly that name
-// exists, else the first entry of the current directory that differs from
-// it only in case, else `name` (which then is created, or not found).
-const char* ResolveName(const char* name, NameBuffer& resolved) {
+void NoteReading(int fd, int gone) {
+  for (int& slot : read_descriptors) {
+    if (slot == gone) {
+      slot = fd;
+      return;
+    }
+  }
+}
+
+// True when `status` is that of a file open for reading: the same device
+// and inode, whatever name or link reached it.
+bool IsBeingRead(const struct stat& status) {
+  for (const int fd : read_descriptors) {
+    struct stat other;
+    if (fd >= 0 && fstat(fd, &other) == 0 && other.st_dev == status.st_dev &&
+        other.st_ino == status.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
+using PathBuffer = char[kMaxPathLength + 1];
+
+// The path to open: `path` itself when an entry of exactly that name
+// exists, else the first entry of its folder whose name differs from the
+// last component only in case, else `path` (which then is created, or not
+// found).
+const char* ResolveName(const char* path, PathBuffer& resolved) {
   struct stat status;
-  if (lstat(name, &status) == 0) return name;
-  if (std::strchr(name, '/') != nullptr || std::strlen(name) > kMaxNameLength) return name;
-  DIR* directory = opendir(kCurrentDirectory);
-  if (directory == nullptr) return name;
-  const char* found = name;
+  if (lstat(path, &status) == 0) return path;
+  const char* name = LastComponent(path);
+  const std::size_t folder_length = static_cast<std::size_t>(name - path);
+  if (*name == '\0' || std::strlen(name) > kMaxNameLength) return path;
+  Path folder;
+  FolderOf(path, folder);
+  DIR* directory = opendir(folder.empty() ? kCurrentDirectory : folder.chars);
+  if (directory == nullptr) return path;
+  const char* found = path;
   while (const struct dirent* entry = readdir(directory)) {
     if (SameNameAnyCase(entry->d_name, name)) {
-      std::strcpy(resolved, entry->d_name);
+      std::memcpy(resolved, path, folder_length);
+      std::strcpy(resolved + folder_length, entry->d_name);  // the same length as `name`
       found = resolved;
       break;
     }
@@ -82,6 +115,9 @@ std::uint8_t AdmitForWriting(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0) return ResultOfLastFailure();
   if ((status.st_mode & kWriteBits) == 0) return kResultAccessDenied;
+  // A table over its own user log or template would destroy what it is
+  // being made from.
+  if (IsBeingRead(status)) return kResultAccessDenied;
   if (S_ISREG(status.st_mode)) {
     while (ftruncate(fd, 0) != 0) {
       if (LastSystemError() != EINTR) return ResultOfLastFailure();
@@ -104,7 +140,10 @@ std::uint8_t Attach(BlockFile& file, int fd, std::uint16_t record_size, std::uin
 
 // Reopening an open file closes it first, as DOS does.
 void Detach(BlockFile& file) {
-  if (file.handle >= 0) close(file.handle);
+  if (file.handle >= 0) {
+    NoteReading(-1, file.handle);
+    close(file.handle);
+  }
   file.handle = -1;
 }
 
@@ -121,16 +160,18 @@ std::int64_t ByteSize(int fd, const char* place) {
 std::uint8_t OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
   IgnoreWriteSignals();
   Detach(file);
-  NameBuffer resolved;
+  PathBuffer resolved;
   const int fd = OpenRetrying(ResolveName(name, resolved), kReadOnlyFlags);
   if (fd < 0) return ResultOfLastFailure();
-  return Attach(file, fd, record_size, AdmitForReading(fd));
+  const std::uint8_t result = Attach(file, fd, record_size, AdmitForReading(fd));
+  if (result == kResultOk) NoteReading(fd, -1);
+  return result;
 }
 
 std::uint8_t CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {
   IgnoreWriteSignals();
   Detach(file);
-  NameBuffer resolved;
+  PathBuffer resolved;
   const char* path = ResolveName(name, resolved);
   // Never O_TRUNC: a file that refuses writing must be refused before a
   // single byte of it is lost.
@@ -204,6 +245,7 @@ bool AtEndOfFile(BlockFile& file) {
 
 std::uint8_t Close(BlockFile& file) {
   if (file.handle < 0) return kResultNotOpen;
+  NoteReading(-1, file.handle);
   // No retry on EINTR: the descriptor is gone whatever close() answers.
   const bool failed = close(file.handle) != 0 && LastSystemError() != EINTR;
   file.handle = -1;

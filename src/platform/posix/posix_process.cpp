@@ -84,6 +84,19 @@ void RuntimeError(std::uint8_t code, const char* place) {
   std::exit(code);
 }
 
+const UsageWords& HostUsageWords() {
+  static const UsageWords words = {
+      "The installed template is share/tallyvane/UL_BLANK.DBF under the prefix the\n"
+      "program is installed in (/usr/share/tallyvane/ from the package); in the\n"
+      "source tree it is data/UL_BLANK.DBF.\n",
+      "interrupted by SIGINT\n",
+      "A read-only archive, converted into the current folder:\n"
+      "  cd ~/tables && tallyvane /media/cdrom/BBS1\n",
+      "More in man tallyvane.\n",
+  };
+  return words;
+}
+
 namespace test_seams {
 
 void SkipConsoleStart() { console_started = true; }

@@ -122,6 +122,17 @@ void RuntimeError(std::uint8_t code, const char* place) {
   std::exit(code);
 }
 
+const UsageWords& HostUsageWords() {
+  static const UsageWords words = {
+      "The installed template is UL_BLANK.DBF beside tallyvane.exe.\n",
+      "interrupted by Ctrl-Break\n",
+      "A read-only archive, converted into another folder:\n"
+      "  tallyvane.exe -o D:\\tables E:\\BBS1\n",
+      "More in tallyvane.txt beside tallyvane.exe.\n",
+  };
+  return words;
+}
+
 namespace test_seams {
 
 void SkipConsoleStart() { console_started = true; }
