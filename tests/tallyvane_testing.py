@@ -102,6 +102,18 @@ def binary():
     return os.environ["TALLYVANE"]
 
 
+def on_windows():
+    """True when the program under test is tallyvane.exe, which $TALLYVANE
+    runs through Wine."""
+    return os.path.basename(binary()).startswith("wine-")
+
+
+def text_lines(text):
+    """`text` with the line ends the program's C library writes: CR LF on
+    Windows."""
+    return text.replace("\n", "\r\n") if on_windows() else text
+
+
 def source_path(*parts):
     """A path inside the repository."""
     return pathlib.Path(os.environ["TALLYVANE_SOURCE_DIR"], *parts)

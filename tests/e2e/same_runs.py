@@ -1,4 +1,4 @@
-"""The same ten runs through the build under test ($TALLYVANE: the Windows
+"""The same runs through the build under test ($TALLYVANE: the Windows
 program under Wine, or a cross build under qemu) and through the build
 machine's Linux program ($TALLYVANE_LINUX): the exit code, standard output,
 standard error and every file left behind must be the same, byte for byte.
@@ -42,8 +42,10 @@ class SameAsTheLinuxBuild(unittest.TestCase):
              None),
             ("a template of another checksum",
              {"USERLOG.BBS": generated, "UL_BLANK.DBF": bytes(changed)}, (), None),
-            ("a short last record",
+            ("a DOS end-of-file byte after the last record",
              {"USERLOG.BBS": generated + b"\x1a", "UL_BLANK.DBF": template}, (), None),
+            ("a short last record",
+             {"USERLOG.BBS": generated + b"\x1a\x1a", "UL_BLANK.DBF": template}, (), None),
             ("a read-only USERLOG.DBF",
              {"USERLOG.BBS": generated, "UL_BLANK.DBF": template, "USERLOG.DBF": EARLIER_OUTPUT},
              ("USERLOG.DBF",), None),

@@ -64,7 +64,7 @@ class OtherCommandLines(unittest.TestCase):
     def test_a_question_anywhere_is_answered_and_a_fault_before_it_is_not(self):
         usage = tt.run({}, args=["--help"]).stdout
         for args, code, stdout in ((["USERLOG.BBS", "-o", "x", "-h"], 0, usage),
-                                   (["--version", "--help"], 0, "tallyvane 1.10\n"),
+                                   (["--version", "--help"], 0, tt.text_lines("tallyvane 1.10\n")),
                                    (["-H", "--help"], 64, ""), (["--HELP"], 64, ""),
                                    (["-v"], 64, "")):
             with self.subTest(args=args):

@@ -11,11 +11,19 @@ import subprocess
 import tempfile
 import unittest
 
+import pyte
+
 import tallyvane_testing as tt
 from tallyvane_testing import EARLIER_OUTPUT, ERROR_PREFIX
 from expected_output import expected_output
 
 UNPRIVILEGED = 65534  # nobody
+
+
+def joined(folder, name):
+    """`name` inside `folder`, a folder named without a separator, as the
+    program joins them: with a backslash on Windows."""
+    return folder + ("\\" if tt.on_windows() else "/") + name
 
 
 def log(count=3, seed=71):
@@ -78,8 +86,8 @@ class NamedFiles(unittest.TestCase):
         result = tt.run(files, args=["archive"])
         self.assertEqual(result.returncode, 1, result.describe())
         self.assertEqual(result.message(), f'{ERROR_PREFIX}Unable to find file "UL_BLANK.DBF"')
-        self.assertEqual(result.stderr,
-                         'tallyvane: Unable to find file "archive/UL_BLANK.DBF"\n')
+        self.assertEqual(result.stderr, 'tallyvane: Unable to find file "'
+                         + joined("archive", "UL_BLANK.DBF") + '"\n')
         self.assertEqual(result.tree, files)
 
 
@@ -100,14 +108,18 @@ class Messages(unittest.TestCase):
              1, 'Unable to find file "ul.dbf"', 'Unable to find file "blanks/ul.dbf"'),
             ("a folder where the log should be",
              {"bbs/UL_BLANK.DBF": template, "bbs/userlog.bbs/x": b""},
-             ["bbs"], 4, "File access denied: USERLOG.BBS", "File access denied: bbs/USERLOG.BBS"),
+             ["bbs"], 4, "File access denied: USERLOG.BBS",
+             "File access denied: " + joined("bbs", "USERLOG.BBS")),
             ("a long name, cut on the screen only",
              {"in/UL_BLANK.DBF": template, f"in/{long_name}": b"", f"out/{long_name}": b"old"},
              [f"in/{long_name}", "-o", f"out/{long_name}"], 4,
              f"File access denied: {long_name[:20]}",
              f"File access denied: out/{long_name}"),
             ("no folder for the table", {"USERLOG.BBS": data, "UL_BLANK.DBF": template},
-             ["-o", "nowhere/x.dbf"], 4, "File: x.dbf not found",
+             # As each host's file layer words a folder that is not there.
+             ["-o", "nowhere/x.dbf"], 4,
+             "Path not found: x.dbf" if tt.on_windows() else "File: x.dbf not found",
+             "Path not found: nowhere/x.dbf" if tt.on_windows() else
              "File: nowhere/x.dbf not found"),
         ]
         for label, files, args, code, shown, line in cases:
@@ -193,6 +205,17 @@ class DosEndOfFileMark(unittest.TestCase):
                 self.assertEqual(result.files["USERLOG.DBF"], table_of(data)[:-1])
 
 
+def shown_lines(output):
+    """The lines a terminal shows after `output`: Wine's console writes a
+    blank as an erase and a cursor step of its own, which show the same."""
+    screen = pyte.Screen(tt.SCREEN_COLUMNS, tt.SCREEN_ROWS)
+    pyte.ByteStream(screen).feed(output)
+    lines = [line.rstrip() for line in screen.display]
+    while lines and not lines[-1]:
+        lines.pop()
+    return lines
+
+
 class UsageErrors(unittest.TestCase):
     def test_a_command_line_that_cannot_be_read_touches_nothing(self):
         cases = [
@@ -210,7 +233,7 @@ class UsageErrors(unittest.TestCase):
                     files = {"USERLOG.BBS": log(), "UL_BLANK.DBF": tt.template_bytes()}
                     if earlier:
                         files["USERLOG.DBF"] = EARLIER_OUTPUT
-                    text = f"tallyvane: {problem}\nTry 'tallyvane --help'.\n"
+                    text = tt.text_lines(f"tallyvane: {problem}\nTry 'tallyvane --help'.\n")
                     piped = tt.run(files, args=args)
                     self.assertEqual(piped.returncode, 64, piped.describe())
                     self.assertEqual((piped.stdout, piped.stderr), ("", text))
@@ -218,7 +241,8 @@ class UsageErrors(unittest.TestCase):
                     shown = tt.run(files, args=args, terminal=True, screen_on_terminal=True)
                     self.assertEqual(shown.returncode, 64)
                     self.assertEqual(shown.termios_after, shown.termios_before)
-                    self.assertEqual(shown.terminal_output, text.replace("\n", "\r\n").encode())
+                    self.assertEqual(shown_lines(shown.terminal_output),
+                                     text.replace("\r\n", "\n").splitlines())
                     self.assertEqual(shown.tree, files)
 
 

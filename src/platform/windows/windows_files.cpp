@@ -25,8 +25,26 @@ constexpr DWORD kReadOnly = GENERIC_READ;
 // DOS without SHARE and as on POSIX systems.
 constexpr DWORD kShareMode = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// BlockFile::handle is an index into this table.
+// BlockFile::handle is an index into this table. `reading` marks the files
+// OpenExisting opened: the files being read, which no create may empty.
 HANDLE open_handles[kMaxOpenFiles] = {};
+bool reading[kMaxOpenFiles] = {};
+
+// True when `information` is that of a file open for reading: the same
+// volume and file index, whatever name or link reached it.
+bool IsBeingRead(const BY_HANDLE_FILE_INFORMATION& information) {
+  for (int slot = 0; slot < kMaxOpenFiles; ++slot) {
+    BY_HANDLE_FILE_INFORMATION other;
+    if (open_handles[slot] != nullptr && reading[slot] &&
+        GetFileInformationByHandle(open_handles[slot], &other) &&
+        other.dwVolumeSerialNumber == information.dwVolumeSerialNumber &&
+        other.nFileIndexHigh == information.nFileIndexHigh &&
+        other.nFileIndexLow == information.nFileIndexLow) {
+      return true;
+    }
+  }
+  return false;
+}
 
 int FreeSlot() {
   for (int slot = 0; slot < kMaxOpenFiles; ++slot) {
@@ -54,6 +72,7 @@ std::uint8_t Attach(BlockFile& file, HANDLE handle, std::uint16_t record_size,
     return result;
   }
   open_handles[slot] = handle;
+  reading[slot] = false;
   file.handle = slot;
   file.record_size = record_size;
   file.position = 0;
@@ -79,6 +98,9 @@ std::uint8_t AdmitForWriting(HANDLE handle) {
   if (GetFileInformationByHandle(handle, &information)) {
     const std::uint8_t refusal = WriteRefusal(information.dwFileAttributes);
     if (refusal != kResultOk) return refusal;
+    // A table over its own user log or template would destroy what it is
+    // being made from.
+    if (IsBeingRead(information)) return kResultAccessDenied;
   } else if (GetFileType(handle) == FILE_TYPE_DISK) {
     return ResultOfLastFailure();
   }
@@ -106,7 +128,9 @@ std::uint8_t OpenExisting(BlockFile& file, const char* name, std::uint16_t recor
   // A folder cannot be opened as a file (5), as under DOS.
   const HANDLE handle = OpenNamed(name, kReadOnly, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) return ResultOfLastFailure();
-  return Attach(file, handle, record_size, kResultOk);
+  const std::uint8_t result = Attach(file, handle, record_size, kResultOk);
+  if (result == kResultOk) reading[file.handle] = true;
+  return result;
 }
 
 std::uint8_t CreateOrTruncate(BlockFile& file, const char* name, std::uint16_t record_size) {

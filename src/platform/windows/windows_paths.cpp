@@ -21,6 +21,17 @@ bool IsDriveColon(const char* path, std::size_t i) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
+// The separator that a path the user wrote already uses, a backslash when
+// it has none: "/media/bbs" goes on with '/', "E:\BBS1" and "BBS1" with a
+// backslash.
+char SeparatorOf(const char* path) {
+  char separator = kSeparator;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (IsSeparator(*c)) separator = *c;
+  }
+  return separator;
+}
+
 }  // namespace
 
 const char* LastComponent(const char* path) {
@@ -41,6 +52,7 @@ bool JoinPath(const char* folder, const char* name, Path& path) {
   const std::size_t folder_length = std::strlen(folder);
   const bool separate = folder_length != 0 && !IsSeparator(folder[folder_length - 1]) &&
                         !IsDriveColon(folder, folder_length - 1);
+  const char separator = SeparatorOf(folder);
   const std::size_t length = folder_length + (separate ? 1 : 0) + std::strlen(name);
   if (length > kMaxPathLength) {
     path.chars[0] = '\0';
@@ -49,7 +61,7 @@ bool JoinPath(const char* folder, const char* name, Path& path) {
   char* end = path.chars;
   std::memmove(end, folder, folder_length);  // `folder` may be `path` itself
   end += folder_length;
-  if (separate) *end++ = kSeparator;
+  if (separate) *end++ = separator;
   std::strcpy(end, name);
   return true;
 }
