@@ -8,13 +8,16 @@ install(TARGETS tallyvane RUNTIME DESTINATION .)
 install(FILES data/UL_BLANK.DBF README.md LICENSE DESTINATION .)
 
 # The manual page, rendered once as plain UTF-8 text without overstriking,
-# for readers without man.
+# for readers without man: in its Windows wording (-rW1) and with Windows'
+# line ends.
 find_program(TALLYVANE_GROFF groff REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(manual_page ${CMAKE_SOURCE_DIR}/doc/tallyvane.1)
 set(manual_text ${CMAKE_BINARY_DIR}/tallyvane.txt)
 add_custom_command(OUTPUT ${manual_text}
-  COMMAND ${TALLYVANE_GROFF} -man -Tutf8 -P-cbou ${manual_page} > ${manual_text}
-  DEPENDS ${manual_page}
+  COMMAND ${TALLYVANE_GROFF} -man -Tutf8 -P-cbou -rW1 ${manual_page} > ${manual_text}.lf
+  COMMAND ${CMAKE_COMMAND} -DIN=${manual_text}.lf -DOUT=${manual_text}
+    -P ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
+  DEPENDS ${manual_page} ${CMAKE_SOURCE_DIR}/cmake/crlf.cmake
   COMMENT "Rendering the manual page as plain text"
   VERBATIM)
 add_custom_target(manual_text ALL DEPENDS ${manual_text})

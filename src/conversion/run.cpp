@@ -70,11 +70,10 @@ void CountUsers() {
   // 2 TiB) cannot be described truly, so it is refused before the table is
   // replaced, as a file that cannot be converted.
   if (users > kMaxHeaderRecordCount) {
-    Text255 text(InputName);
-    text.Append(" holds more than ");
-    text.Append(IntToText(kMaxHeaderRecordCount));
-    text.Append(" records");
-    FatalStop(FailureKind::kIoError, ExitCode::kFileError, text);
+    BoundedText<60> after(" holds more than ");
+    after.Append(IntToText(kMaxHeaderRecordCount));
+    after.Append(" records");
+    FatalStop(FailureKind::kIoError, ExitCode::kFileError, InputName, after);
   }
   UserCount = users;
 }

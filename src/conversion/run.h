@@ -11,7 +11,7 @@ namespace tallyvane {
 // The program, on the files the command line names. Ends the process: 0
 // after a complete conversion, otherwise inside FatalStop (1, 2, 4 or 9) or
 // the platform's run-time error report.
-[[noreturn]] void ConversionRun(const NamedFiles& named);
+[[noreturn]] void ConversionRun(const NamedFiles& named = {});
 
 // The steps of the run, in their order; each works on the run-wide records.
 void InitRun(const NamedFiles& named);  // names, counters, cursor parked and hidden

@@ -3,6 +3,7 @@
 // own refusals and limits are tested beside its layer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,6 +14,7 @@
 namespace platform {
 namespace {
 
+using tallyvane::test_support::ReadAll;
 using tallyvane::test_support::WriteAll;
 
 // Each test runs in a fresh, empty current directory, as the program does.
@@ -82,6 +84,48 @@ TEST_F(BlockFileTest, EndTestSeesRecordsAppendedWhileReading) {
   EXPECT_EQ(std::string(buffer), "dddd");
   EXPECT_TRUE(AtEndOfFile(file));
   Close(file);
+}
+
+// A file being read is never emptied, by whatever name or link a create
+// reaches it: the table can never be made over its own user log.
+TEST_F(BlockFileTest, AFileBeingReadIsNeverEmptied) {
+  WriteAll("USERLOG.BBS", "the log");
+  std::filesystem::create_hard_link("USERLOG.BBS", "LINKED.DBF");
+  BlockFile log;
+  OpenExisting(log, "USERLOG.BBS", 1);
+  ASSERT_EQ(TakeFileResult(), kResultOk);
+  for (const char* name : {"USERLOG.BBS", "userlog.bbs", "./USERLOG.BBS", "LINKED.DBF"}) {
+    BlockFile table;
+    CreateOrTruncate(table, name, 1);
+    EXPECT_EQ(TakeFileResult(), kResultAccessDenied) << name;
+    EXPECT_EQ(table.handle, -1) << name;
+  }
+  EXPECT_EQ(ReadAll("USERLOG.BBS"), "the log");
+  Close(log);
+  ASSERT_EQ(TakeFileResult(), kResultOk);
+  // Once it is closed it is a file like any other.
+  BlockFile table;
+  CreateOrTruncate(table, "LINKED.DBF", 1);
+  EXPECT_EQ(TakeFileResult(), kResultOk);
+  Close(table);
+  EXPECT_EQ(ReadAll("USERLOG.BBS"), "");
+}
+
+// Paths lead through folders, and a folder's files are found in any case.
+TEST_F(BlockFileTest, PathsLeadIntoFolders) {
+  std::filesystem::create_directory("BBS1");
+  WriteAll("BBS1/userlog.bbs", "abcd");
+  EXPECT_TRUE(IsFolder("BBS1"));
+  EXPECT_TRUE(IsFolder("BBS1/"));
+  EXPECT_FALSE(IsFolder("BBS1/userlog.bbs"));
+  EXPECT_FALSE(IsFolder("NOWHERE"));
+  EXPECT_TRUE(FindFirstEntry("BBS1/USERLOG.BBS"));
+  BlockFile log;
+  OpenExisting(log, "BBS1/USERLOG.BBS", 4);
+  ASSERT_EQ(TakeFileResult(), kResultOk);
+  EXPECT_EQ(FileSizeInRecords(log), 1);
+  Close(log);
+  EXPECT_EQ(TakeFileResult(), kResultOk);
 }
 
 }  // namespace

@@ -47,4 +47,6 @@ void Close(BlockFile& file) { file_result = Files().close(file); }
 
 bool FindFirstEntry(const char* pattern) { return Files().find_first_entry(pattern); }
 
+bool IsFolder(const char* path) { return Files().is_folder(path); }
+
 }  // namespace platform

@@ -120,6 +120,9 @@ void Close(BlockFile& file);
 // matches.
 bool FindFirstEntry(const char* pattern);
 
+// True when `path` names a folder, through symbolic links.
+bool IsFolder(const char* path);
+
 // The host's side of the block files, one entry for each operation above:
 // the functions above keep the one result code and call these. Each host
 // fills the table with its own functions before the program starts
@@ -140,6 +143,7 @@ struct FileServices {
   bool (*at_end_of_file)(BlockFile& file);
   std::uint8_t (*close)(BlockFile& file);
   bool (*find_first_entry)(const char* pattern);
+  bool (*is_folder)(const char* path);
 };
 
 // The table in use. Its entries are never null.
@@ -176,9 +180,6 @@ void FolderOf(const char* path, Path& folder);
 // `name` inside `folder`: `name` alone when `folder` is empty. False, and
 // `path` empty, when the result would be longer than kMaxPathLength.
 bool JoinPath(const char* folder, const char* name, Path& path);
-
-// True when `path` names a folder, through symbolic links.
-bool IsFolder(const char* path);
 
 // The folder in which an installed program keeps its data files, found
 // from the real executable (through symbolic links): on Unix

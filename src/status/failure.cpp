@@ -153,10 +153,21 @@ void FatalStop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text
   Stop(kind, exit_code, text, nullptr);
 }
 
-void FatalStop(FailureKind kind, ExitCode exit_code, const platform::Path& path) {
-  const char* name = platform::LastComponent(path.chars);
-  const PathNote note{"Unable to find file \"", path.chars, "\""};
-  Stop(kind, exit_code, name, kind == FailureKind::kMissingFile ? &note : nullptr);
+void FatalStop(FailureKind kind, ExitCode exit_code, const platform::Path& path,
+               const BoundedText<60>& after) {
+  BoundedText<60> text(platform::LastComponent(path.chars));
+  text.Append(after);
+  const auto tail = AsCString(after);
+  const PathNote missing{"Unable to find file \"", path.chars, "\""};
+  const PathNote named{"", path.chars, tail.chars};
+  switch (kind) {
+    case FailureKind::kMissingFile:
+      Stop(kind, exit_code, text, &missing);
+    case FailureKind::kIoError:
+      Stop(kind, exit_code, text, &named);
+    default:
+      Stop(kind, exit_code, text, nullptr);
+  }
 }
 
 void IoFailure(std::uint8_t code, const BoundedText<20>& name) {

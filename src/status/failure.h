@@ -29,10 +29,11 @@ enum class FailureKind : std::uint8_t {
 // process with `exit_code`. Keeps the first 60 characters of `text`.
 [[noreturn]] void FatalStop(FailureKind kind, ExitCode exit_code, const BoundedText<60>& text);
 
-// As above, for a failure of kind kMissingFile about the file at `path`: the
-// screen names it by the path's last component, as `text` would, and the
-// line on standard error by the whole path.
-[[noreturn]] void FatalStop(FailureKind kind, ExitCode exit_code, const platform::Path& path);
+// As above, for a failure about the file at `path`, of kind kMissingFile or
+// kIoError: the text is the path's last component followed by `after`, and
+// the line on standard error names the whole path in its place.
+[[noreturn]] void FatalStop(FailureKind kind, ExitCode exit_code, const platform::Path& path,
+                            const BoundedText<60>& after = "");
 
 // Words a non-zero file result code for the file `name` (first 20
 // characters kept) and stops with exit code 4.

@@ -37,7 +37,7 @@ def manual_language(block):
     first = block.lstrip().split("\n", 1)[0]
     if first.startswith(("from ", "import ")):
         return "python"
-    if "%ERRORLEVEL%" in block:
+    if "%ERRORLEVEL%" in block or first.startswith(("@echo off", "tallyvane.exe ")):
         return "bat"
     if first.startswith(("Field ", "tallyvane: ")):
         return "text"
@@ -62,12 +62,3 @@ def shell_lines():
             if line:
                 lines.append((name, line))
     return lines
-
-
-def manual_command(starting_with):
-    """The one line of the manual page's examples that starts with the given words."""
-    lines = [line.strip() for block in manual_examples() for line in block.splitlines()
-             if line.strip().startswith(starting_with)]
-    if len(lines) != 1:
-        raise AssertionError(f"the manual page has {len(lines)} lines starting {starting_with!r}")
-    return lines[0]

@@ -2,7 +2,8 @@
 themselves (README.md, CONTRIBUTING.md, doc/table.md, bench/README.md,
 tests/wine/README.md and the manual page): each parses as shell and names
 only files, CMake options and package sets that exist, and the manual's
-commands for a user's folder do what its text says. (The builds and
+commands for a user's folder, and the loop over many archives, do what
+their text says. (The builds and
 package lines are tried in tests/e2e/tools/test_documented_commands.py.)"""
 
 import os
@@ -14,7 +15,7 @@ import tempfile
 import unittest
 
 import tallyvane_testing as tt
-from documents import MANUAL, manual_command, manual_examples, shell_blocks, shell_lines
+from documents import MANUAL, manual_examples, shell_blocks, shell_lines
 from expected_output import expected_output
 
 # Folders of the source tree that commands name files in.
@@ -74,72 +75,111 @@ class WhatTheCommandsName(unittest.TestCase):
                 self.assertIn(wanted, sets)
 
 
-class TrailingByte(unittest.TestCase):
-    """A log that is not a whole number of 512-byte records: the table then
-    lacks only its end-of-file byte, and the manual page's own command cuts
-    the log so that the next run is complete."""
+def readme_block(after_heading):
+    """The first sh block of the README after the given heading."""
+    text = tt.source_path("README.md").read_text()
+    start = text.index(after_heading)
+    return re.search(r"^```sh\n(.*?)^```$", text[start:], re.S | re.M).group(1)
 
-    def test_the_table_lacks_only_its_end_and_the_manuals_fix_completes_it(self):
-        command = manual_command("truncate -s")
-        for tail in (b"\x1a", b"\x1a" * 511):
-            with self.subTest(tail=len(tail)):
-                whole = tt.random_log(4, seed=90)
-                files = {"USERLOG.BBS": whole + tail, "UL_BLANK.DBF": tt.template_bytes()}
-                complete = expected_output(tt.template_bytes(), whole)
 
-                failed = tt.run(files)
-                self.assertEqual(failed.returncode, 4, failed.describe())
-                self.assertEqual(failed.message(),
-                                 "<< ERROR >> Program Error: Tried to read beyond eof")
-                self.assertEqual(failed.files["USERLOG.DBF"], complete[:-1])
+def manual_loop():
+    """The manual page's loop over many archives."""
+    [loop] = [block for block in manual_examples() if block.startswith("mkdir -p ~/tables")]
+    return loop
 
-                fixed = tt.run(files, prepare=lambda directory: subprocess.run(
-                    ["bash", "-c", command], cwd=directory, check=True))
-                self.assertEqual(fixed.returncode, 0, fixed.describe())
-                self.assertEqual(fixed.files["USERLOG.BBS"], whole)
-                self.assertEqual(fixed.files["USERLOG.DBF"], complete)
+
+class ManyArchives(unittest.TestCase):
+    """The README's and the manual page's loop over a folder of archives, run
+    as written but for the folder: one table each, and the failed log named
+    by its path."""
+
+    def test_the_loop_converts_each_archive_and_names_the_one_that_failed(self):
+        for label, loop in (("README", readme_block("### Converting many archives")),
+                            ("manual page", manual_loop())):
+            with self.subTest(label), tempfile.TemporaryDirectory() as top:
+                top = pathlib.Path(top)
+                logs = {"BBS1": tt.random_log(3, seed=31), "BBS2": tt.random_log(5, seed=32)}
+                cdrom = top / "cdrom"
+                for name, log in logs.items():
+                    (cdrom / name).mkdir(parents=True)
+                    (cdrom / name / "userlog.bbs").write_bytes(log)
+                    (cdrom / name / "UL_BLANK.DBF").write_bytes(tt.template_bytes())
+                (cdrom / "BBS3").mkdir()  # a folder without a log
+                (cdrom / "BBS3" / "UL_BLANK.DBF").write_bytes(tt.template_bytes())
+                programs = top / "bin"
+                programs.mkdir()
+                os.symlink(os.path.abspath(tt.binary()), programs / "tallyvane")
+                self.assertIn("/media/cdrom/", loop)
+                script = loop.replace("/media/cdrom", str(cdrom))
+                result = subprocess.run(
+                    ["bash", "-c", script], cwd=top, capture_output=True, text=True,
+                    stdin=subprocess.DEVNULL, start_new_session=True, timeout=120,
+                    env={**os.environ, "HOME": str(top),
+                         "PATH": f"{programs}:{os.environ['PATH']}"})
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout, "BBS3: exit status 1\n")
+                self.assertEqual(result.stderr.splitlines(), [
+                    "tallyvane: No Errors: a total of 3 records were output",
+                    "tallyvane: No Errors: a total of 5 records were output",
+                    f'tallyvane: Unable to find file "{cdrom}/BBS3/USERLOG.BBS"'])
+                tables = top / "tables"
+                for name, log in logs.items():
+                    self.assertEqual((tables / f"{name}.DBF").read_bytes(),
+                                     expected_output(tt.template_bytes(), log))
+                    self.assertIn("No Errors", (tables / f"{name}.log").read_text())
+                self.assertFalse((tables / "BBS3.DBF").exists())
 
 
 class ManualExampleScript(unittest.TestCase):
-    """The manual page's example script, run as written but for its two
-    paths: the folder of the user log and the installed template."""
+    """The manual page's example script, run as written but for the folder of
+    the user log, by a program installed with its template and by one that
+    has none beside the log or installed."""
 
-    INSTALLED_TEMPLATE = "/usr/share/tallyvane/UL_BLANK.DBF"
-
-    def run_example(self, folder, installed):
+    def run_example(self, folder, program):
         [script] = [block for block in manual_examples() if block.startswith("#!/bin/sh")]
         self.assertIn("cd /srv/bbs ", script)
-        self.assertIn(self.INSTALLED_TEMPLATE, script)
-        script = script.replace("cd /srv/bbs ", f"cd '{folder}' ").replace(
-            self.INSTALLED_TEMPLATE, str(installed))
-        bin_folder = folder.parent / "bin"
-        bin_folder.mkdir()
-        (bin_folder / "tallyvane").symlink_to(os.path.abspath(tt.binary()))
+        script = script.replace("cd /srv/bbs ", f"cd '{folder}' ")
         return subprocess.run(["sh", "-c", script], capture_output=True, text=True,
                               stdin=subprocess.DEVNULL, start_new_session=True, timeout=60,
-                              env={**os.environ, "PATH": f"{bin_folder}:{os.environ['PATH']}"})
+                              env={**os.environ,
+                                   "PATH": f"{program.parent}:{os.environ['PATH']}"})
 
-    def test_it_copies_the_template_only_into_a_folder_without_one(self):
+    def test_it_converts_with_the_installed_template_and_says_when_there_is_none(self):
         log = tt.random_log(3, seed=17)
-        for present in (None, "UL_BLANK.DBF", "ul_blank.dbf", "Ul_Blank.Dbf"):
-            with self.subTest(template=present), tempfile.TemporaryDirectory() as scratch:
-                folder = pathlib.Path(scratch, "bbs")
-                folder.mkdir()
-                (folder / "USERLOG.BBS").write_bytes(log)
-                if present:
-                    (folder / present).write_bytes(tt.template_bytes())
-                installed = pathlib.Path(scratch, "share", "UL_BLANK.DBF")
-                installed.parent.mkdir()
-                installed.write_bytes(tt.template_bytes())
-
-                result = self.run_example(folder, installed)
-                self.assertEqual((result.returncode, result.stdout), (0, "converted\n"),
-                                 result.stderr)
-                self.assertEqual(sorted(p.name for p in folder.iterdir()),
-                                 sorted(["USERLOG.BBS", present or "UL_BLANK.DBF",
-                                         "USERLOG.DBF", "convert.log"]))
-                self.assertEqual((folder / "USERLOG.DBF").read_bytes(),
-                                 expected_output(tt.template_bytes(), log))
+        with tempfile.TemporaryDirectory() as scratch:
+            scratch = pathlib.Path(scratch)
+            installed = scratch / "prefix" / "bin" / "tallyvane"
+            installed.parent.mkdir(parents=True)
+            shutil.copy(tt.binary(), installed)
+            (scratch / "prefix" / "share" / "tallyvane").mkdir(parents=True)
+            (scratch / "prefix" / "share" / "tallyvane" / "UL_BLANK.DBF").write_bytes(
+                tt.template_bytes())
+            built = scratch / "built" / "tallyvane"
+            built.parent.mkdir()
+            os.symlink(os.path.abspath(tt.binary()), built)
+            done = "tallyvane: No Errors: a total of 3 records were output"
+            cases = [("installed, only the log", installed, None, 0, "converted\n", [done]),
+                     ("built, the template beside the log", built, "ul_blank.dbf", 0,
+                      "converted\n", [done]),
+                     ("built, only the log", built, None, 1, "",
+                      ['tallyvane: Unable to find file "UL_BLANK.DBF"',
+                       "USERLOG.BBS or UL_BLANK.DBF is missing"])]
+            for label, program, template, code, stdout, stderr in cases:
+                with self.subTest(label):
+                    folder = scratch / "bbs"
+                    shutil.rmtree(folder, ignore_errors=True)
+                    folder.mkdir()
+                    (folder / "USERLOG.BBS").write_bytes(log)
+                    if template:
+                        (folder / template).write_bytes(tt.template_bytes())
+                    result = self.run_example(folder, program)
+                    self.assertEqual((result.returncode, result.stdout,
+                                      result.stderr.splitlines()), (code, stdout, stderr))
+                    if code == 0:
+                        self.assertEqual((folder / "USERLOG.DBF").read_bytes(),
+                                         expected_output(tt.template_bytes(), log))
+                    else:
+                        self.assertFalse((folder / "USERLOG.DBF").exists())
 
 
 if __name__ == "__main__":

@@ -48,6 +48,7 @@ class FakeFiles {
     f.at_end_of_file = AtEndOfFile;
     f.close = Close;
     f.find_first_entry = FindFirstEntry;
+    f.is_folder = IsFolder;
   }
   ~FakeFiles() {
     platform::Files() = saved_;
@@ -205,6 +206,9 @@ class FakeFiles {
     }
     return false;
   }
+
+  // The fake holds files only, no folders.
+  static bool IsFolder(const char*) { return false; }
 
   static inline FakeFiles* current_ = nullptr;
   platform::FileServices saved_;

@@ -278,6 +278,11 @@ bool FindFirstEntry(const char* pattern) {
   return found;
 }
 
+bool IsFolder(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 constexpr FileServices kPlatformFiles = {
     .open_existing = OpenExisting,
     .create_or_truncate = CreateOrTruncate,
@@ -287,6 +292,7 @@ constexpr FileServices kPlatformFiles = {
     .at_end_of_file = AtEndOfFile,
     .close = Close,
     .find_first_entry = FindFirstEntry,
+    .is_folder = IsFolder,
 };
 FileServices files = kPlatformFiles;
 

@@ -1,7 +1,6 @@
 // Paths as POSIX systems write them: components separated by '/', an
 // absolute path beginning with one. The installed program lies in
 // <prefix>/bin and its data in <prefix>/share/tallyvane.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -75,11 +74,6 @@ bool JoinPath(const char* folder, const char* name, Path& path) {
   if (separate) *end++ = kSeparator;
   std::strcpy(end, name);
   return true;
-}
-
-bool IsFolder(const char* path) {
-  struct stat status;
-  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 bool InstalledDataFolder(Path& folder) {

@@ -232,6 +232,11 @@ bool FindFirstEntry(const char* pattern) {
   return true;
 }
 
+bool IsFolder(const char* path) {
+  const DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 constexpr FileServices kPlatformFiles = {
     .open_existing = OpenExisting,
     .create_or_truncate = CreateOrTruncate,
@@ -241,6 +246,7 @@ constexpr FileServices kPlatformFiles = {
     .at_end_of_file = AtEndOfFile,
     .close = Close,
     .find_first_entry = FindFirstEntry,
+    .is_folder = IsFolder,
 };
 FileServices files = kPlatformFiles;
 

@@ -66,11 +66,6 @@ bool JoinPath(const char* folder, const char* name, Path& path) {
   return true;
 }
 
-bool IsFolder(const char* path) {
-  const DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 bool InstalledDataFolder(Path& folder) {
   Path program;
   const DWORD length = GetModuleFileNameA(nullptr, program.chars, kMaxPathLength + 1);

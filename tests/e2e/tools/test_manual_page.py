@@ -20,8 +20,8 @@ def run(args):
     return subprocess.run(args, capture_output=True, text=True, timeout=60)
 
 
-def rendered():
-    result = run(["groff", "-man", "-Tutf8", "-P", "-cbou", str(PAGE)])
+def rendered(*options):
+    result = run(["groff", "-man", "-Tutf8", "-P", "-cbou", *options, str(PAGE)])
     assert result.returncode == 0, result.stderr
     return result.stdout
 
@@ -35,8 +35,10 @@ def section(text, name):
 
 class ManualPage(unittest.TestCase):
     def test_groff_warns_of_nothing(self):
-        result = run(["groff", "-man", "-ww", "-z", str(PAGE)])
-        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        for options in ([], ["-rW1"]):
+            with self.subTest(options=options):
+                result = run(["groff", "-man", "-ww", "-z", *options, str(PAGE)])
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
 
     def test_mandoc_lint_finds_nothing(self):
         result = run(["mandoc", "-T", "lint", str(PAGE)])
@@ -48,7 +50,30 @@ class ManualPage(unittest.TestCase):
 
     def test_every_exit_status_is_listed(self):
         listed = re.findall(r"^ {7}(\d+)\s", section(rendered(), "EXIT STATUS"), re.M)
-        self.assertEqual(listed, ["0", "1", "2", "4", "9", "255"])
+        self.assertEqual(listed, ["0", "1", "2", "4", "9", "64", "255"])
+
+    def test_the_options_are_in_the_synopsis_and_explained(self):
+        page = rendered()
+        self.assertIn("tallyvane [-o TABLE] [-t TEMPLATE] [LOG]", section(page, "SYNOPSIS"))
+        options = section(page, "OPTIONS")
+        for option in ("LOG", "-o TABLE, --output TABLE", "-t TEMPLATE, --template TEMPLATE",
+                       "--", "--help, -h, /?", "--version", "exit status 64"):
+            self.assertIn(option, options)
+
+    def test_the_windows_wording_tells_of_windows_only(self):
+        """The ZIP's tallyvane.txt is the page rendered with -rW1."""
+        unix, windows = rendered(), rendered("-rW1")
+        headings = re.findall(r"^(\S.*)$", windows, re.M)[1:-1]
+        self.assertEqual(headings, SECTIONS)
+        for unix_only in ("/usr/share/tallyvane", "cmake --install", "SIGINT", "cron(8)",
+                          "#!/bin/sh", "/dev/null", "man -l", "ls | ", "grep(1)", "~/tables"):
+            self.assertNotIn(unix_only, windows)
+        for needed in ("UL_BLANK.DBF beside tallyvane.exe", "Interrupted by Ctrl-Break.",
+                       "@echo off", "for /d %%b in (E:\\*) do (",
+                       "tallyvane.exe -o D:\\tables E:\\BBS1", "exit status 64"):
+            self.assertIn(needed, windows)
+        self.assertIn("/usr/share/tallyvane/UL_BLANK.DBF", unix)
+        self.assertNotIn("@echo off\n           mkdir", unix)
 
     def test_the_example_script_is_valid_shell(self):
         example = section(rendered(), "EXAMPLES")

@@ -93,11 +93,33 @@ class Installed(unittest.TestCase):
         self.assertEqual((folder / "USERLOG.DBF").read_bytes(),
                          expected_output(tt.template_bytes(), log))
 
+    def convert_with_the_installed_template(self, prefix):
+        """Runs the installed program, straight and through a symbolic link
+        in another folder, on a folder that holds only the user log: it
+        takes the template installed with it."""
+        folder = self.scratch / "only-the-log"
+        folder.mkdir()
+        log = tt.source_path("data", "sample", "USERLOG.BBS").read_bytes()
+        (folder / "USERLOG.BBS").write_bytes(log)
+        link = self.scratch / "links" / "tallyvane"
+        link.parent.mkdir()
+        os.symlink(prefix / "bin" / "tallyvane", link)
+        for program in (prefix / "bin" / "tallyvane", link):
+            result = subprocess.run([program, folder], cwd=self.scratch, capture_output=True,
+                                    stdin=subprocess.DEVNULL, start_new_session=True,
+                                    timeout=TIMEOUT)
+            self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+            self.assertEqual((self.scratch / "USERLOG.DBF").read_bytes(),
+                             expected_output(tt.template_bytes(), log))
+            (self.scratch / "USERLOG.DBF").unlink()
+        self.assertEqual(os.listdir(folder), ["USERLOG.BBS"])
+
     def test_cmake_install(self):
         prefix = self.scratch / "prefix"
         run(["cmake", "--install", build_dir(), "--prefix", prefix])
         self.check_tree(prefix)
         self.convert_with(prefix)
+        self.convert_with_the_installed_template(prefix)
 
     def make_package(self):
         out = self.scratch / "package"
@@ -132,6 +154,7 @@ class Installed(unittest.TestCase):
         usr = unpacked / "usr"
         self.check_tree(usr, PACKAGED)
         self.convert_with(usr)
+        self.convert_with_the_installed_template(usr)
         self.check_debian_files(usr, field("Version"))
 
     def check_debian_files(self, usr, version):
@@ -212,11 +235,18 @@ class WindowsZip(unittest.TestCase):
         for name in ("README.md", "LICENSE"):
             self.assertEqual(files[folder + name], tt.source_path(name).read_bytes(), name)
         self.assertEqual(files[folder + "tallyvane.exe"][:2], b"MZ")
-        # The manual page rendered as plain text, without overstriking.
+        # The manual page rendered as plain text, without overstriking, in
+        # its Windows wording and with Windows' line ends.
         manual = files[folder + "tallyvane.txt"].decode()
-        self.assertRegex(manual, r"^TALLYVANE\(1\) +User Commands +TALLYVANE\(1\)\n")
-        self.assertIn("\nEXIT STATUS\n", manual)
+        self.assertRegex(manual, r"^TALLYVANE\(1\) +User Commands +TALLYVANE\(1\)\r\n")
+        self.assertIn("\r\nEXIT STATUS\r\n", manual)
         self.assertNotIn("\b", manual)
+        self.assertEqual(manual.count("\n"), manual.count("\r\n"))
+        self.assertTrue(manual.endswith("\r\n"))
+        for unix_only in ("/usr/share/tallyvane", "#!/bin/sh", "SIGINT", "cron(8)"):
+            self.assertNotIn(unix_only, manual)
+        for windows in ("UL_BLANK.DBF beside tallyvane.exe", "Ctrl-Break", "@echo off"):
+            self.assertIn(windows, manual)
 
 
 if __name__ == "__main__":
