@@ -7,8 +7,9 @@
 // code's table gives for these files; USERLOG.DBF exactly the documented
 // prefix of the full table: nothing (a template of the wrong length), the
 // header (a wrong checksum), the header and every whole record (a log that
-// ends in part of a record), or all of it and the end-of-file byte. The two
-// inputs stay as they were, and nothing else appears in the folder.
+// ends in part of a record other than one DOS end-of-file byte), or all of it
+// and the end-of-file byte. The two inputs stay as they were, and nothing
+// else appears in the folder.
 //
 // The input: byte 0 says how the template is made (see MakeTemplate), the
 // bytes after the template's own are the user log.
@@ -157,7 +158,10 @@ Expected WhatTheRunMustGive(const Bytes& templ, const Bytes& log) {
   }
   const Bytes records = EncodedRecords(log);
   output.insert(output.end(), records.begin(), records.end());
-  if (log.size() % kUserRecordSize != 0) {
+  // A part record stops the run, unless it is the one DOS end-of-file byte.
+  const std::size_t remainder = log.size() % kUserRecordSize;
+  const bool end_mark_only = remainder == 1 && log.back() == kEndOfFileByte;
+  if (remainder != 0 && !end_mark_only) {
     return {4, error + "Program Error: Tried to read beyond eof", true, output};
   }
   output.push_back(kEndOfFileByte);

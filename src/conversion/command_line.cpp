@@ -57,8 +57,7 @@ char usage[2048];
 
 bool Is(const char* argument, const char* question) { return std::strcmp(argument, question) == 0; }
 
-// The argument after "--output=" or "-o"; nullptr when `argument` is not
-// that option.
+// The rest of `argument` after `prefix`; nullptr when it does not start so.
 const char* AfterPrefix(const char* argument, const char* prefix) {
   const std::size_t length = std::strlen(prefix);
   return std::strncmp(argument, prefix, length) == 0 ? argument + length : nullptr;
@@ -69,122 +68,117 @@ void Print(const char* text) {
   std::fflush(stdout);
 }
 
-// Reads one command line into `line`, from left to right, until the first
-// question or the first fault. Each step answers whether to go on.
-class Reader {
- public:
-  Reader(int argc, const char* const* argv, CommandLine& line)
-      : argc_(argc), argv_(argv), line_(line) {}
+constexpr const char* kLog = "the user log";
+constexpr const char* kTable = "the table";
+constexpr const char* kTemplate = "the template";
 
-  void Read() {
-    bool options_ended = false;
-    for (index_ = 1; index_ < argc_; ++index_) {
-      const char* argument = argv_[index_];
-      bool go_on = true;
-      if (options_ended || argument[0] != '-' || Is(argument, "-")) {
-        go_on = !options_ended && Is(argument, "/?") ? Ask(CommandLineRequest::kUsage)
-                                                     : Operand(argument);
-      } else if (Is(argument, "--")) {
-        options_ended = true;
-      } else if (argument[1] == '-') {
-        go_on = LongOption(argument);
-      } else {
-        go_on = ShortOptions(argument);
-      }
-      if (!go_on) return;
-    }
-  }
-
- private:
-  bool Ask(CommandLineRequest request) {
-    line_.request = request;
-    return false;
-  }
-
-  bool Fault(const char* format, const char* argument, const char* other = "") {
-    line_.request = CommandLineRequest::kUsageError;
-    std::snprintf(line_.problem, sizeof line_.problem, format, argument, other);
-    return false;
-  }
-
-  // A name must name something, once, and leave room for the name of the
-  // file the run may look for inside it.
-  bool Name(const char* what, const char* name, const char*& slot) {
-    constexpr std::size_t kLongestName = platform::kMaxPathLength - 16;
-    if (slot != nullptr) return Fault("%s is named twice: '%s'", what, name);
-    if (*name == '\0') return Fault("%s is named by an empty argument", what);
-    if (std::strlen(name) > kLongestName) return Fault("%s has too long a name", what);
-    slot = name;
-    return true;
-  }
-
-  bool Operand(const char* argument) {
-    if (line_.files.log != nullptr) {
-      return Fault("one user log only, but '%s' follows '%s'", argument, line_.files.log);
-    }
-    return Name("the user log", argument, line_.files.log);
-  }
-
-  // The value of `option`: `joined` when the argument carried one, else the
-  // next argument.
-  bool Value(const char* option, const char* joined, const char* what, const char*& slot) {
-    if (joined != nullptr) return Name(what, joined, slot);
-    if (index_ + 1 >= argc_) return Fault("option '%s' needs a value", option);
-    return Name(what, argv_[++index_], slot);
-  }
-
-  bool LongOption(const char* argument) {
-    if (Is(argument, "--help")) return Ask(CommandLineRequest::kUsage);
-    if (Is(argument, "--version")) return Ask(CommandLineRequest::kVersion);
-    if (Is(argument, "--output")) return Value(argument, nullptr, kTable, line_.files.table);
-    if (Is(argument, "--template")) {
-      return Value(argument, nullptr, kTemplate, line_.files.template_file);
-    }
-    if (const char* value = AfterPrefix(argument, "--output=")) {
-      return Name(kTable, value, line_.files.table);
-    }
-    if (const char* value = AfterPrefix(argument, "--template=")) {
-      return Name(kTemplate, value, line_.files.template_file);
-    }
-    for (const char* question : {"--help", "--version"}) {
-      const char* rest = AfterPrefix(argument, question);
-      if (rest != nullptr && *rest == '=') return Fault("option '%s' takes no value", question);
-    }
-    return Fault("unknown option '%s'", argument);
-  }
-
-  // A letter after a single '-': -o and -t take the rest of the argument,
-  // or else the next argument, as their value.
-  bool ShortOptions(const char* argument) {
-    const char* rest = argument[2] != '\0' ? argument + 2 : nullptr;
-    switch (argument[1]) {
-      case 'h':
-        return Ask(CommandLineRequest::kUsage);
-      case 'o':
-        return Value("-o", rest, kTable, line_.files.table);
-      case 't':
-        return Value("-t", rest, kTemplate, line_.files.template_file);
-      default: {
-        const char option[] = {'-', argument[1], '\0'};
-        return Fault("unknown option '%s'", option);
-      }
-    }
-  }
-
-  static constexpr const char* kTable = "the table";
-  static constexpr const char* kTemplate = "the template";
-
-  int argc_;
-  const char* const* argv_;
-  CommandLine& line_;
-  int index_ = 1;
+// A command line being read, from left to right, until the first question
+// or the first fault. Each step below answers whether to go on.
+struct Reading {
+  int argc;
+  const char* const* argv;
+  int index;  // the argument being read
+  CommandLine& line;
 };
+
+bool Ask(Reading& r, CommandLineRequest request) {
+  r.line.request = request;
+  return false;
+}
+
+bool Fault(Reading& r, const char* format, const char* argument, const char* other = "") {
+  r.line.request = CommandLineRequest::kUsageError;
+  std::snprintf(r.line.problem, sizeof r.line.problem, format, argument, other);
+  return false;
+}
+
+// A name must name something, once, and leave room for the name of the file
+// the run may look for inside it.
+bool Name(Reading& r, const char* what, const char* name, const char*& slot) {
+  constexpr std::size_t kLongestName = platform::kMaxPathLength - 16;
+  if (slot != nullptr) return Fault(r, "%s is named twice: '%s'", what, name);
+  if (*name == '\0') return Fault(r, "%s is named by an empty argument", what);
+  if (std::strlen(name) > kLongestName) return Fault(r, "%s has too long a name", what);
+  slot = name;
+  return true;
+}
+
+bool Operand(Reading& r, const char* argument) {
+  if (r.line.files.log != nullptr) {
+    return Fault(r, "one user log only, but '%s' follows '%s'", argument, r.line.files.log);
+  }
+  return Name(r, kLog, argument, r.line.files.log);
+}
+
+// The value of `option`: `joined` when the argument carried one, else the
+// next argument.
+bool Value(Reading& r, const char* option, const char* joined, const char* what,
+           const char*& slot) {
+  if (joined != nullptr) return Name(r, what, joined, slot);
+  if (r.index + 1 >= r.argc) return Fault(r, "option '%s' needs a value", option);
+  return Name(r, what, r.argv[++r.index], slot);
+}
+
+bool LongOption(Reading& r, const char* argument) {
+  NamedFiles& files = r.line.files;
+  if (Is(argument, "--help")) return Ask(r, CommandLineRequest::kUsage);
+  if (Is(argument, "--version")) return Ask(r, CommandLineRequest::kVersion);
+  if (Is(argument, "--output")) return Value(r, argument, nullptr, kTable, files.table);
+  if (Is(argument, "--template")) {
+    return Value(r, argument, nullptr, kTemplate, files.template_file);
+  }
+  if (const char* value = AfterPrefix(argument, "--output=")) {
+    return Name(r, kTable, value, files.table);
+  }
+  if (const char* value = AfterPrefix(argument, "--template=")) {
+    return Name(r, kTemplate, value, files.template_file);
+  }
+  for (const char* question : {"--help", "--version"}) {
+    const char* rest = AfterPrefix(argument, question);
+    if (rest != nullptr && *rest == '=') return Fault(r, "option '%s' takes no value", question);
+  }
+  return Fault(r, "unknown option '%s'", argument);
+}
+
+// A letter after a single '-': -o and -t take the rest of the argument, or
+// else the next argument, as their value.
+bool ShortOption(Reading& r, const char* argument) {
+  const char* rest = argument[2] != '\0' ? argument + 2 : nullptr;
+  switch (argument[1]) {
+    case 'h':
+      return Ask(r, CommandLineRequest::kUsage);
+    case 'o':
+      return Value(r, "-o", rest, kTable, r.line.files.table);
+    case 't':
+      return Value(r, "-t", rest, kTemplate, r.line.files.template_file);
+    default: {
+      const char option[] = {'-', argument[1], '\0'};
+      return Fault(r, "unknown option '%s'", option);
+    }
+  }
+}
 
 }  // namespace
 
 CommandLine ReadCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  Reader(argc, argv, line).Read();
+  Reading r{argc, argv, 1, line};
+  bool options_ended = false;
+  for (; r.index < argc; ++r.index) {
+    const char* argument = argv[r.index];
+    bool go_on = true;
+    if (options_ended || argument[0] != '-' || Is(argument, "-")) {
+      go_on = !options_ended && Is(argument, "/?") ? Ask(r, CommandLineRequest::kUsage)
+                                                   : Operand(r, argument);
+    } else if (Is(argument, "--")) {
+      options_ended = true;
+    } else if (argument[1] == '-') {
+      go_on = LongOption(r, argument);
+    } else {
+      go_on = ShortOption(r, argument);
+    }
+    if (!go_on) break;
+  }
   return line;
 }
 

@@ -53,6 +53,20 @@ def windows_path(path):
     return "Z:" + str(path).replace("/", "\\")
 
 
+class WindowsUsage(unittest.TestCase):
+    def test_the_usage_text_speaks_of_windows(self):
+        result = tt.run({}, args=["--help"])
+        self.assertEqual(result.returncode, 0, result.describe())
+        usage = result.stdout
+        self.assertTrue(usage.startswith("Usage: tallyvane [-o TABLE] [-t TEMPLATE] [LOG]\r\n"))
+        for needed in ("UL_BLANK.DBF beside tallyvane.exe", "255  interrupted by Ctrl-Break",
+                       "tallyvane.exe -o D:\\tables E:\\BBS1", "tallyvane.txt", "  64   "):
+            self.assertIn(needed, usage)
+        for unix_only in ("/usr/share", "share/tallyvane", "cmake --install", "SIGINT",
+                          "man tallyvane", "~/"):
+            self.assertNotIn(unix_only, usage)
+
+
 class WindowsPaths(unittest.TestCase):
     def test_backslashes_and_drive_letters(self):
         data = named.log()
