@@ -168,6 +168,9 @@ bool FindFirstEntry(const char* pattern) {
   return false;
 }
 
+// The page's files lie in no folder, and none is one.
+bool IsFolder(const char*) { return false; }
+
 constexpr FileServices kPlatformFiles = {
     .open_existing = OpenExisting,
     .create_or_truncate = CreateOrTruncate,
@@ -177,6 +180,7 @@ constexpr FileServices kPlatformFiles = {
     .at_end_of_file = AtEndOfFile,
     .close = Close,
     .find_first_entry = FindFirstEntry,
+    .is_folder = IsFolder,
 };
 FileServices file_services = kPlatformFiles;
 
