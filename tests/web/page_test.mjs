@@ -247,16 +247,23 @@ describe("the page converts as the Linux build does", () => {
 });
 
 describe("keys during a long run", () => {
+  // Long enough (about 2.5 s here) that the screen's text, read out at most
+  // once a second, shows the counter moving while the run goes on.
   let log, whole;
   before(() => {
-    log = generatedLog("users400000.bbs", 400000);
+    log = generatedLog("users600000.bbs", 600000);
     whole = fs.readFileSync(linuxRun(log).tablePath);
   });
 
-  // Waits until the counter on the screen has moved past 0.
-  const converting = (page) => page.waitForFunction(() => Array.from(
-    document.getElementById("screen-text").children).some((row) => /converting record # +[1-9]/.test(row.textContent)),
-  {timeout: 60000, polling: 20});
+  // Waits until the counter on the screen has moved past 0, the run going on.
+  const converting = async (page) => {
+    await page.waitForFunction(() => {
+      const state = document.body.dataset.state;
+      return ["ended", "done", "failed"].includes(state) || (state === "running" && Array.from(
+        document.getElementById("screen-text").children).some((row) => /converting record # +[1-9]/.test(row.textContent)));
+    }, {timeout: 60000, polling: 20});
+    assert.equal(await page.evaluate(() => document.body.dataset.state), "running", "the run ended before a key");
+  };
 
   for (const [what, press] of [
     ["Esc", (page) => page.keyboard.press("Escape")],
@@ -274,7 +281,7 @@ describe("keys during a long run", () => {
         const live = path.join(outputDir, "live-screen.png");
         await (await page.$("#screen")).screenshot({path: live});
         const text = (await pageResult(page)).screenText.join("\n");
-        assert.match(text, /There are 400000 users in the TBBS userlog file/);
+        assert.match(text, /There are 600000 users in the TBBS userlog file/);
         assert.match(text, /Currently converting record # +[1-9]/);
       }
       await press(page);
