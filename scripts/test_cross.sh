@@ -10,8 +10,9 @@
 # comparison of ten runs with the build machine's program ($TALLYVANE_LINUX,
 # else build/test-g++'s, built first). The aarch64 build is the
 # static release build: its test also unpacks the archive and runs it; an
-# arm64 Debian package is made from a second, dynamic build of the program
-# and checked with lintian. scripts/test.sh runs both targets.
+# arm64 Debian package is made from a second, dynamic build of the program,
+# checked with lintian, and its program run on the sample log. scripts/test.sh
+# runs both targets.
 set -euo pipefail
 # shellcheck source=lib.sh
 . "$(dirname "$0")/lib.sh"
@@ -72,5 +73,18 @@ if [ "$target" = aarch64 ]; then
     exit 1
   fi
   lintian --fail-on error,warning --pedantic --display-info "$package"
+  # Unpacked, its program converts the sample as the build machine's does.
+  scratch=$(mktemp -d "${TMPDIR:-/tmp}/tallyvane-deb.XXXXXX")
+  trap 'rm -rf "$scratch"' EXIT
+  dpkg -x "$package" "$scratch/root"
+  for side in target build-machine; do
+    mkdir "$scratch/$side"
+    cp "$top/data/sample/USERLOG.BBS" "$scratch/root/usr/share/tallyvane/UL_BLANK.DBF" \
+      "$scratch/$side/"
+  done
+  (cd "$scratch/target" &&
+    "qemu-$target" -L "/usr/$triple" "$scratch/root/usr/bin/tallyvane" </dev/null >/dev/null)
+  (cd "$scratch/build-machine" && "$TALLYVANE_LINUX" </dev/null >/dev/null)
+  cmp "$scratch/target/USERLOG.DBF" "$scratch/build-machine/USERLOG.DBF"
 fi
 echo "The $target part took $(( $(date +%s) - started )) s"
