@@ -19,11 +19,11 @@ declare -A package_sets=(
   [unit-tests]="libgtest-dev libgmock-dev"
   [script-tests]="python3 python3-pyte python3-dbfread tmux"
   [format]="clang-format"
-  # The tool tests (tests/e2e/tools/): the xBase readers, the .deb, the
-  # manual page's checkers.
+  # The tool tests (tests/e2e/tools/): the xBase readers, the .deb and
+  # lintian, the manual page's checkers.
   [tool-tests]="python3-dbfread python3-dbf python3-pyshp gdal-bin pgdbf postgresql
-    dbview shapelib libxbase64-bin libreoffice-calc libreoffice-base-drivers dpkg-dev groff
-    mandoc"
+    dbview shapelib libxbase64-bin libreoffice-calc libreoffice-base-drivers dpkg-dev lintian
+    groff mandoc"
   # The Windows build and its tests under Wine; groff renders the manual page
   # for the ZIP.
   [windows]="g++-mingw-w64-x86-64 wine wine64 googletest groff-base"
