@@ -21,6 +21,12 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
                        WORLD_READ WORLD_EXECUTE)
     set(TALLYVANE_RUN_${program} ${CMAKE_BINARY_DIR}/emulated-${program})
   endforeach()
+  # For the tests that install the program somewhere of its own (where it
+  # looks for its template), the target's program and the emulator.
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator_words)
+  set(TALLYVANE_PYTHON_TEST_ENVIRONMENT
+    "TALLYVANE_TARGET_PROGRAM=$<TARGET_FILE:tallyvane>"
+    "TALLYVANE_EMULATOR=${emulator_words}")
 endif()
 
 # The same runs through this build and the build machine's: $TALLYVANE_LINUX

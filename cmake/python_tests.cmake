@@ -15,7 +15,9 @@
 #                          [TIMEOUT SECONDS] [COST COST] [ENVIRONMENT VAR=VALUE...])
 #
 # TESTS names unittest modules or classes in FOLDER instead of every script,
-# EXCLUDE scripts to leave out; ENVIRONMENT adds to the environment.
+# EXCLUDE scripts to leave out; ENVIRONMENT adds to the environment, after
+# what a build gives every test in TALLYVANE_PYTHON_TEST_ENVIRONMENT (a cross
+# build: cmake/cross_tests.cmake).
 # PROGRAM and MAKE_SAMPLE_LOG default to the programs as this build's tests
 # start them (TALLYVANE_RUN_tallyvane and TALLYVANE_RUN_make_sample_log, set by
 # CMakeLists.txt), TIMEOUT to 600 s.
@@ -56,6 +58,7 @@ function(tallyvane_python_tests kind folder)
     TALLYVANE_BUILD_DIR=${CMAKE_BINARY_DIR}
     PYTHONPATH=${tests}:${tests}/e2e:${tests}/screen
     PYTHONDONTWRITEBYTECODE=1
+    ${TALLYVANE_PYTHON_TEST_ENVIRONMENT}
     ${arg_ENVIRONMENT})
   foreach(name ${names})
     add_test(NAME ${kind}.${name}

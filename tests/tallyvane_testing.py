@@ -33,7 +33,8 @@ screen does. They are the one oracle of the picture, whether it is read off a
 terminal or printed as plain text.
 
 Environment: TALLYVANE (the binary), TALLYVANE_SOURCE_DIR (the repository),
-TALLYVANE_MAKE_SAMPLE_LOG (the sample log generator).
+TALLYVANE_MAKE_SAMPLE_LOG (the sample log generator); in a cross build also
+TALLYVANE_TARGET_PROGRAM and TALLYVANE_EMULATOR (see install_program).
 """
 
 import errno
@@ -42,6 +43,7 @@ import os
 import pathlib
 import random
 import select
+import shlex
 import shutil
 import signal
 import struct
@@ -100,6 +102,26 @@ def user_count_line(count):
 
 def binary():
     return os.environ["TALLYVANE"]
+
+
+def install_program(destination):
+    """Puts the program under test at `destination` (a path of its own), as
+    an install would, so that it finds what is installed around it. In a
+    cross build $TALLYVANE is a wrapper that starts the build's own program
+    under the emulator: there the target's program ($TALLYVANE_TARGET_PROGRAM)
+    is copied beside `destination`, which becomes a wrapper of its own that
+    starts that copy under the emulator ($TALLYVANE_EMULATOR)."""
+    destination = pathlib.Path(destination)
+    target = os.environ.get("TALLYVANE_TARGET_PROGRAM")
+    if not target:
+        shutil.copy(binary(), destination)
+        return destination
+    program = destination.with_name("." + destination.name + "-target")
+    shutil.copy(target, program)
+    emulator = " ".join(shlex.quote(word) for word in os.environ["TALLYVANE_EMULATOR"].split())
+    destination.write_text(f'#!/bin/sh\nexec {emulator} {shlex.quote(str(program))} "$@"\n')
+    destination.chmod(0o755)
+    return destination
 
 
 def on_windows():

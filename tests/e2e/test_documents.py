@@ -150,7 +150,7 @@ class ManualExampleScript(unittest.TestCase):
             scratch = pathlib.Path(scratch)
             installed = scratch / "prefix" / "bin" / "tallyvane"
             installed.parent.mkdir(parents=True)
-            shutil.copy(tt.binary(), installed)
+            tt.install_program(installed)
             (scratch / "prefix" / "share" / "tallyvane").mkdir(parents=True)
             (scratch / "prefix" / "share" / "tallyvane" / "UL_BLANK.DBF").write_bytes(
                 tt.template_bytes())

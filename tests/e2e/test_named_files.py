@@ -248,9 +248,7 @@ class UsageErrors(unittest.TestCase):
 
 def copy_program(prefix):
     prefix.mkdir(parents=True)
-    program = prefix / "tallyvane"
-    shutil.copy(tt.binary(), program)
-    return program
+    return tt.install_program(prefix / "tallyvane")
 
 
 class InstalledTemplate(unittest.TestCase):

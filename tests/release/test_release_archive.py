@@ -5,9 +5,9 @@ ELF interpreter, so it needs no C library on the machine; and unpacked in a
 folder of its own it converts the sample log.
 
 $TALLYVANE_BUILD_DIR is the build, $TALLYVANE_PROCESSOR its target's
-processor; in a cross build $TALLYVANE_EMULATOR is qemu-user, which then
-runs the unpacked program without the target's libraries (no -L): a
-program that needed them would not start.
+processor; in a cross build $TALLYVANE_EMULATOR starts the target's
+programs, and its first word, qemu-user without the target's libraries (no
+-L), runs the unpacked program: a program that needed them would not start.
 """
 
 import os
@@ -112,8 +112,7 @@ class ReleaseArchive(unittest.TestCase):
         log = tt.source_path("data", "sample", "USERLOG.BBS").read_bytes()
         (folder / "USERLOG.BBS").write_bytes(log)
         shutil.copy(program.parent.parent / "share" / "tallyvane" / "UL_BLANK.DBF", folder)
-        emulator = os.environ.get("TALLYVANE_EMULATOR")
-        command = ([emulator] if emulator else []) + [program]
+        command = os.environ.get("TALLYVANE_EMULATOR", "").split()[:1] + [program]
         # Nothing of the build's environment that could lead to libraries.
         env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
         result = subprocess.run(command, cwd=folder, env=env, capture_output=True,
