@@ -173,6 +173,43 @@ def random_log(count, seed=1):
     return random.Random(seed).randbytes(count * USER_RECORD_SIZE)
 
 
+class SparseLog:
+    """A user log of `records` records of zeros as a sparse file, so that a
+    huge one costs no disk, kept outside the run's directory (the harness
+    reads that back whole). Its `prepare` hook for run() links USERLOG.BBS to
+    it and notes the run's directory as `directory`. Removed by cleanup()."""
+
+    def __init__(self, records):
+        self._holder = tempfile.TemporaryDirectory(prefix="tallyvane-sparse-")
+        self.path = os.path.join(self._holder.name, INPUT_NAME)
+        self.directory = None
+        with open(self.path, "wb") as log:
+            log.truncate(records * USER_RECORD_SIZE)
+
+    def prepare(self, directory):
+        self.directory = directory
+        os.symlink(self.path, directory / INPUT_NAME)
+
+    def table_size(self):
+        """The size of the run's USERLOG.DBF so far; -1 while there is none."""
+        try:
+            return os.path.getsize(self.directory / OUTPUT_NAME)
+        except (OSError, TypeError):
+            return -1
+
+    def cleanup(self):
+        self._holder.cleanup()
+
+
+# A log no test waits to see converted: hours of records.
+ENDLESS_RECORDS = 2**31
+
+
+def records_in_table(table):
+    """The whole records behind the header of a table's bytes."""
+    return max(0, len(table) - HEADER_SIZE) // DBF_RECORD_SIZE
+
+
 # -- pseudo-terminals ---------------------------------------------------------
 
 def open_terminal(columns=SCREEN_COLUMNS, rows=SCREEN_ROWS):
@@ -324,8 +361,9 @@ class _Drain(threading.Thread):
 
 
 def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys=b"",
-        terminal_modes=None, screen_on_terminal=False, stdin_from_terminal=True,
-        stdin_data=None, preexec=None, while_running=None, env=None, timeout=120, cwd="."):
+        terminal_modes=None, screen_on_terminal=False, stdout_pipe=False,
+        stdin_from_terminal=True, stdin_data=None, preexec=None, while_running=None,
+        keys_when=None, env=None, timeout=120, cwd="."):
     """Runs the program once in a fresh directory and returns a Result.
 
     files: name -> bytes or a path to copy; a name may lead through folders
@@ -339,11 +377,17 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
       raw_input_modes); `keys` are then written to it; the settings read back
       after that are `termios_before`. screen_on_terminal: stdout and stderr
       go to the terminal too, and `terminal_output` holds what was written.
+      Otherwise stdout is a file (as in `tallyvane > run.log`), or with
+      stdout_pipe a pipe (as in `tallyvane | less`, where the program leaves
+      the terminal alone); stderr is a pipe. Without a terminal both are pipes.
       stdin_from_terminal=False gives the child /dev/null as stdin instead.
     stdin_data: bytes for a stdin pipe (in place of /dev/null or the terminal).
     preexec(): runs in the child just before the program (resource limits).
     while_running(process, slave_fd, termios_before): called once the child
       has started (slave_fd and termios_before are None without a terminal).
+    keys_when: (ready, keys): with a terminal, `keys` are typed on it once
+      ready() holds (polled every millisecond, for at most 10 s, while the
+      program runs), after while_running.
     env: variables to set or (with the value None) remove; the child runs
       in a UTF-8 locale (C.UTF-8) unless told otherwise.
     """
@@ -379,7 +423,14 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
             if preexec is not None:
                 preexec()
 
-        out = slave if screen_on_terminal else subprocess.PIPE
+        out = err = subprocess.PIPE
+        stdout_file = None
+        if screen_on_terminal:
+            out = err = slave
+        elif terminal and not stdout_pipe:
+            # Outside the run's directory, so that it is not one of its files.
+            stdout_file = tempfile.TemporaryFile(prefix="tallyvane-stdout-")
+            out = stdout_file
         if stdin_data is not None:
             stdin = subprocess.PIPE
         elif terminal and stdin_from_terminal:
@@ -389,10 +440,17 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
         try:
             process = subprocess.Popen(
                 [binary(), *args], cwd=directory / cwd, env=_child_environment(env),
-                stdin=stdin, stdout=out, stderr=out, preexec_fn=child_setup)
+                stdin=stdin, stdout=out, stderr=err, preexec_fn=child_setup)
             try:
                 if while_running is not None:
                     while_running(process, slave, before)
+                if keys_when is not None:
+                    ready, typed = keys_when
+                    deadline = time.monotonic() + 10
+                    while (not ready() and process.poll() is None
+                           and time.monotonic() < deadline):
+                        time.sleep(0.001)
+                    os.write(master, typed)
                 stdout, stderr = process.communicate(stdin_data, timeout=timeout)
             except BaseException:
                 process.kill()
@@ -400,7 +458,12 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
                 raise
             if terminal:
                 after = termios.tcgetattr(slave)
+            if stdout_file is not None:
+                stdout_file.seek(0)
+                stdout = stdout_file.read()
         finally:
+            if stdout_file is not None:
+                stdout_file.close()
             if drain is not None:
                 drain.stopping.set()
                 drain.join(timeout=5)
@@ -642,11 +705,12 @@ class TerminalSession:
 
     # -- job control and the window ----------------------------------------
 
-    def stop(self):
-        """Stops the child. False if it had already ended."""
+    def stop(self, signal_number=signal.SIGSTOP):
+        """Stops the child with SIGSTOP, or with `signal_number` (SIGTSTP,
+        which it may handle first). False if it had already ended."""
         if self._reap():
             return False
-        os.kill(self.pid, signal.SIGSTOP)
+        os.kill(self.pid, signal_number)
         pid, status = os.waitpid(self.pid, os.WUNTRACED)
         if not os.WIFSTOPPED(status):
             self._status = status

@@ -103,6 +103,9 @@ void ConversionRun(const NamedFiles& named) {
   OpenInput();
   CountUsers();
   CopyTemplateHeader();
+  // From here on the table holds its header and then whole records.
+  platform::NoteTableForSignals(AsCString(OutputName).chars, OutputFile, kTemplateHeaderSize,
+                                kDbfRecordSize);
   ShowUserCount();
   ShowConverting();
   // Only the end test ends the loop: a short last record is read, fails and

@@ -1,7 +1,7 @@
-// The two texts the end of the process may write to standard error, made the
-// same way on every host: the run's one message as a searchable line, and the
-// run-time error report. Each host only decides when to write them and
-// through which handle.
+// The texts the end of the process may write to standard error, made the
+// same way on every host: the run's one message as a searchable line, the
+// line of a run ended by a signal or a console event, and the run-time error
+// report. Each host only decides when to write them and through which handle.
 //
 // Fixed buffers, no allocation.
 #ifndef TALLYVANE_PLATFORM_END_REPORTS_H_
@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/platform.h"
 
 namespace platform {
 
@@ -26,6 +28,31 @@ struct RunMessageLine {
   std::size_t length;
 };
 RunMessageLine TakeRunMessageLine();
+
+// The longest line of a run ended from outside; a longer one is cut there.
+inline constexpr std::size_t kMaxStopReportLength = 320;
+
+// What NoteTableForSignals was told; `file` is null before it was called.
+struct StopReportTable {
+  const char* name;
+  const BlockFile* file;
+  std::int64_t records_start;  // the bytes before the first record
+  std::int64_t record_size;
+};
+const StopReportTable& TableForStopReport();
+
+// The whole records a table of `table_bytes` bytes holds; 0 for one that
+// does not reach its first record.
+std::int64_t RecordsInTable(const StopReportTable& table, std::int64_t table_bytes);
+
+// The line of a run ended from outside by `cause`, into `report`; returns
+// its length. With `records` of 0 or more, "tallyvane: stopped by <cause>;
+// <table> holds <records> records"; before the table was noted, "tallyvane:
+// stopped by <cause> before the table was written"; with `records` below 0
+// (its size unknown), "tallyvane: stopped by <cause>". Async-signal-safe:
+// no allocation, no locale, no lock.
+std::size_t FormatStopReport(const char* cause, std::int64_t records,
+                             char (&report)[kMaxStopReportLength]);
 
 // "Runtime error <code> at <place>.\n" into `report`; returns its length.
 std::size_t FormatRuntimeErrorReport(std::uint8_t code, const char* place,

@@ -53,5 +53,45 @@ TEST(RuntimeErrorReport, IsCutAtItsLongestLength) {
   EXPECT_EQ(std::string(report, 18), "Runtime error 5 at");
 }
 
+std::string StopReport(const char* cause, std::int64_t records) {
+  char report[kMaxStopReportLength];
+  const std::size_t length = FormatStopReport(cause, records, report);
+  return std::string(report, length);
+}
+
+// One test, as the table once noted stays for the whole process.
+TEST(StopReport, NamesTheCauseAndTheRecordsTheTableHolds) {
+  EXPECT_EQ(StopReport("SIGTERM", 0),
+            "tallyvane: stopped by SIGTERM before the table was written\n");
+
+  BlockFile table;
+  NoteTableForSignals("USERLOG.DBF", table, 4033, 838);
+  EXPECT_EQ(&TableForStopReport().file->handle, &table.handle);
+  const struct {
+    const char* cause;
+    std::int64_t records;
+    const char* line;
+  } lines[] = {
+      {"SIGINT", 0, "tallyvane: stopped by SIGINT; USERLOG.DBF holds 0 records\n"},
+      {"SIGHUP", 1, "tallyvane: stopped by SIGHUP; USERLOG.DBF holds 1 record\n"},
+      {"Ctrl-C", 4294967295,
+       "tallyvane: stopped by Ctrl-C; USERLOG.DBF holds 4294967295 records\n"},
+      {"SIGTERM", -1, "tallyvane: stopped by SIGTERM\n"},  // the size could not be had
+  };
+  for (const auto& c : lines) EXPECT_EQ(StopReport(c.cause, c.records), c.line);
+
+  const struct {
+    std::int64_t bytes;
+    std::int64_t records;
+  } sizes[] = {
+      {0, 0},          {4032, 0},
+      {4033, 0},       {4033 + 837, 0},          // a record only partly written is not one
+      {4033 + 838, 1}, {4033 + 5 * 838 + 1, 5},  // ... nor the end-of-file byte
+  };
+  for (const auto& c : sizes) {
+    EXPECT_EQ(RecordsInTable(TableForStopReport(), c.bytes), c.records) << c.bytes;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -346,6 +346,17 @@ void NoteRunMessage(const char* message);
 // `head`, `path` and `tail`, each kept whole.
 void NoteRunMessageNaming(const char* head, const char* path, const char* tail);
 
+// The table that a run ended from outside names when stdout is not a
+// terminal: a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) or a console event
+// then writes "tallyvane: stopped by <cause>; <name> holds <n> records" to
+// standard error as it ends the process, <n> the whole records of
+// `record_size` bytes behind the first `records_start` bytes of `file` at
+// that moment, measured from its size. Before this is called the line says
+// that the table was not written yet. `file` must stay in place for the
+// whole run; the name is copied.
+void NoteTableForSignals(const char* name, const BlockFile& file, std::int64_t records_start,
+                         std::uint16_t record_size);
+
 // Ends the process with `code`: shows the last picture, writes the run's
 // message to standard error when stdout is not a terminal, restores the
 // terminal exactly as it was found, and exits.

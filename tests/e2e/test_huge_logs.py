@@ -2,9 +2,7 @@
 table's header can state, 2^32 - 1, and refused beyond it before the table
 is touched. The logs are sparse files, so they cost no disk."""
 
-import os
 import struct
-import tempfile
 import unittest
 
 import tallyvane_testing as tt
@@ -13,28 +11,14 @@ from tallyvane_testing import EARLIER_OUTPUT, ERROR_PREFIX, user_count_line
 ESC = b"\x1b"
 
 
-def sparse_log_linked(records):
-    """A prepare() hook: USERLOG.BBS as a link to a sparse log of `records`
-    records kept outside the run's directory, which the harness would
-    otherwise read back whole."""
-    holder = tempfile.TemporaryDirectory(prefix="tallyvane-huge-")
-    path = os.path.join(holder.name, tt.INPUT_NAME)
-    with open(path, "wb") as log:
-        log.truncate(records * tt.USER_RECORD_SIZE)
-
-    def prepare(directory):
-        os.symlink(path, directory / tt.INPUT_NAME)
-    return holder, prepare
-
-
 class HugeLogs(unittest.TestCase):
 
     def run_on(self, records, **options):
-        holder, prepare = sparse_log_linked(records)
-        self.addCleanup(holder.cleanup)
+        log = tt.SparseLog(records)
+        self.addCleanup(log.cleanup)
         return tt.run({tt.TEMPLATE_NAME: tt.template_bytes(),
                        tt.OUTPUT_NAME: EARLIER_OUTPUT},
-                      prepare=prepare, **options)
+                      prepare=log.prepare, **options)
 
     def test_counts_up_to_2_to_the_32_minus_1_are_shown_and_stated_whole(self):
         # An Esc typed ahead stops each run at its first record, after the

@@ -134,6 +134,7 @@ def start_long_run(test, columns, rows, hold=False):
     workdir.write(tt.TEMPLATE_NAME, tt.template_bytes())
     workdir.write(tt.INPUT_NAME, tt.random_log(LONG_RUN_RECORDS))
     session = tt.TerminalSession(workdir.path, columns=columns, rows=rows)
+    session.workdir = workdir.path
     test.addCleanup(session.close)
     if not session.pump_until(title_shown):
         test.fail("the run ended before its first frame was seen")

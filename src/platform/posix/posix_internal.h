@@ -8,12 +8,16 @@
 
 namespace platform::posix {
 
-// The keyboard: the controlling terminal in raw mode for the whole run.
-// Without a controlling terminal (or in a background job) no key is ever
-// waiting and the terminal is left alone.
+// The keyboard: the controlling terminal in raw mode for the whole run. A
+// job started in the background first waits until it is in front. Without a
+// controlling terminal, or with stdout a pipe (another program shares the
+// terminal), no key is ever waiting and the terminal is left alone.
 void StartKeyboard();
 // Puts the terminal back in the mode it was found in. Async-signal-safe.
 void RestoreKeyboardMode();
+// Puts the terminal in the run's raw mode again after a stop, if the run
+// took it. Async-signal-safe; in the background it waits until in front.
+void RetakeKeyboardMode();
 // RestoreKeyboardMode, then lets go of the terminal. Idempotent.
 void StopKeyboard();
 
@@ -22,8 +26,11 @@ void StopKeyboard();
 void StartScreen();
 // Async-signal-safe.
 bool ScreenIsLive();
-// Async-signal-safe: the window's size changed; the next frame repaints.
+// Async-signal-safe: the window's size changed, or the terminal was someone
+// else's for a while; the next frame repaints the whole page.
 void NoteWindowChanged();
+// Async-signal-safe: stdout was a terminal when the screen started.
+bool StdoutIsTerminal();
 // Draws a frame when one is due.
 void PresentIfDue();
 // The screen's part of the end of the process: the last frame with the
@@ -41,7 +48,10 @@ bool LocaleNamesUtf8(const char* lc_all, const char* lc_ctype, const char* lang)
 void WriteAll(int descriptor, const char* bytes, std::size_t count);
 
 // Signal handling for the run: SIGINT as the break, SIGTERM, SIGHUP and SIGQUIT
-// restoring the terminal before they end the process, SIGWINCH noted.
+// restoring the terminal before they end the process (each naming itself and
+// the table on standard error when stdout is not a terminal), SIGTSTP
+// restoring it before the process stops, SIGCONT taking it again and
+// repainting, SIGWINCH noted.
 void StartSignals();
 // SIGPIPE and SIGXFSZ ignored, so that a closed pipe or a file-size limit
 // shows as a failed write instead of a killed process. Idempotent.

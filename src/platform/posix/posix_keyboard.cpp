@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,6 +45,7 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 int tty = -1;
 struct termios saved_mode;
+struct termios raw_mode;
 volatile sig_atomic_t mode_changed = 0;  // read by the signal handlers
 KeyDecoder keys;
 bool asked_yet = false;
@@ -57,6 +59,8 @@ void ReadWaitingBytes() {
   if (tty < 0 || room == 0) return;
   std::uint8_t bytes[kReadChunk];
   for (;;) {
+    // The descriptor does not block: nothing waiting is EAGAIN, or 0, in
+    // whatever mode another program has put the terminal.
     const ssize_t n = read(tty, bytes, room);
     if (n < 0 && posix::LastSystemError() == EINTR) continue;
     if (n > 0) FeedKeyBytes(keys, bytes, static_cast<std::size_t>(n));
@@ -88,6 +92,33 @@ bool KeyWaitingNow() {
 
 // True on the first call and then once the ask interval has passed since
 // the last true answer.
+bool StdoutIsPipe() {
+  struct stat status;
+  return fstat(STDOUT_FILENO, &status) == 0 &&
+         (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+}
+
+// A job started in the background waits, as background jobs do, until it is
+// brought to the front: setting the terminal's modes from behind stops it
+// with SIGTTOU, and `fg` lets the call go through. False when it cannot wait
+// that way (SIGTTOU ignored or blocked, so the call would take the terminal
+// from the job in front; an orphaned job, which the system does not stop)
+// or the terminal fails: the run then goes on without a keyboard.
+bool WaitUntilInFront(int fd) {
+  while (tcgetpgrp(fd) != getpgrp()) {
+    struct sigaction action;
+    sigset_t blocked;
+    if (sigaction(SIGTTOU, nullptr, &action) != 0 || action.sa_handler != SIG_DFL ||
+        sigprocmask(SIG_BLOCK, nullptr, &blocked) != 0 || sigismember(&blocked, SIGTTOU) == 1) {
+      return false;
+    }
+    struct termios now;
+    if (tcgetattr(fd, &now) != 0) return false;
+    if (tcsetattr(fd, TCSANOW, &now) != 0 && posix::LastSystemError() != EINTR) return false;
+  }
+  return true;
+}
+
 bool AskingIsDue() {
   struct timespec now_spec;
   clock_gettime(CLOCK_MONOTONIC, &now_spec);
@@ -105,30 +136,42 @@ namespace posix {
 
 void StartKeyboard() {
   if (tty >= 0) return;
-  const int fd = open(kControllingTerminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  // With stdout a pipe (`tallyvane | less`, `| tee`) another program shares
+  // the terminal and may set its modes itself: the terminal is left alone
+  // and no key is read, so Ctrl-C there is SIGINT, the platform's break.
+  if (StdoutIsPipe()) return;
+  // Its own open file description, not blocking: a read never waits, whatever
+  // the terminal's VMIN and VTIME, and nobody else's descriptor changes.
+  const int fd = open(kControllingTerminal, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
-  // A background job must not take the terminal from the shell in front.
-  if (tcgetpgrp(fd) != getpgrp() || tcgetattr(fd, &saved_mode) != 0) {
+  if (!WaitUntilInFront(fd) || tcgetattr(fd, &saved_mode) != 0) {
     close(fd);
     return;
   }
-  struct termios raw = saved_mode;
-  raw.c_iflag &=
+  raw_mode = saved_mode;
+  raw_mode.c_iflag &=
       ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  // Reads return at once with whatever is there: KeyPressed only polls.
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
+  raw_mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw_mode.c_cc[VMIN] = 0;
+  raw_mode.c_cc[VTIME] = 0;
   tty = fd;
   mode_changed = 1;
   // TCSANOW, not TCSAFLUSH: keys typed ahead of the run must stay queued.
   for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
-    if (tcsetattr(tty, TCSANOW, &raw) == 0) return;
+    if (tcsetattr(tty, TCSANOW, &raw_mode) == 0) return;
     if (LastSystemError() != EINTR) break;
   }
   mode_changed = 0;
   close(tty);
   tty = -1;
+}
+
+void RetakeKeyboardMode() {
+  if (!mode_changed || tty < 0) return;
+  // In the background this stops the process (SIGTTOU) until it is in front.
+  for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
+    if (tcsetattr(tty, TCSANOW, &raw_mode) == 0) break;
+  }
 }
 
 void RestoreKeyboardMode() {

@@ -33,6 +33,7 @@ ScreenView view;
 volatile sig_atomic_t started = 0;  // read by the signal handlers
 volatile sig_atomic_t live = 0;     // read by the signal handlers
 volatile sig_atomic_t window_changed = 0;
+volatile sig_atomic_t stdout_is_terminal = 0;  // read by the signal handlers
 bool forced = false;  // a test set the terminal; nothing is asked of the system
 bool frames_on_request_only = false;
 bool drew_a_frame = false;
@@ -162,6 +163,7 @@ void WriteAll(int descriptor, const char* bytes, std::size_t count) {
 void StartScreen() {
   ResetPresenter();
   live = StdoutIsSmartTerminal() ? 1 : 0;
+  stdout_is_terminal = isatty(STDOUT_FILENO) == 1 ? 1 : 0;
   view.utf8 = LocaleSpeaksUtf8();
   ReadWindowSize();
   frames_on_request_only = false;
@@ -171,6 +173,8 @@ void StartScreen() {
 bool ScreenIsLive() { return started && live; }
 
 void NoteWindowChanged() { window_changed = 1; }
+
+bool StdoutIsTerminal() { return stdout_is_terminal != 0; }
 
 void PresentIfDue() { Present(false); }
 
