@@ -14,6 +14,7 @@ constexpr std::size_t kMaxNamingLength = kMaxPathLength + kMaxMessageLength;
 
 char run_message[kRunMessagePrefixLength + kMaxNamingLength + 1];
 std::size_t run_message_length = 0;  // the prefix, the message and '\n'; 0 when none
+int run_message_row = 0;
 
 // The table a signal's report names; written before the handlers can need it.
 char table_name[kMaxMessageLength + 1];
@@ -26,7 +27,8 @@ void AppendText(char (&buffer)[N], std::size_t& length, const char* text) {
 
 }  // namespace
 
-void NoteRunMessage(const char* message) {
+void NoteRunMessage(const char* message, std::uint8_t row) {
+  run_message_row = row;
   std::size_t length = kRunMessagePrefixLength;
   std::memcpy(run_message, kRunMessagePrefix, length);
   for (std::size_t i = 0; message[i] != '\0' && i < kMaxMessageLength; ++i) {
@@ -36,7 +38,8 @@ void NoteRunMessage(const char* message) {
   run_message_length = length;
 }
 
-void NoteRunMessageNaming(const char* head, const char* path, const char* tail) {
+void NoteRunMessageNaming(const char* head, const char* path, const char* tail, std::uint8_t row) {
+  run_message_row = row;
   std::size_t length = kRunMessagePrefixLength;
   std::memcpy(run_message, kRunMessagePrefix, length);
   std::size_t words = 0;  // of head and tail, together
@@ -48,6 +51,8 @@ void NoteRunMessageNaming(const char* head, const char* path, const char* tail) 
   run_message[length++] = '\n';
   run_message_length = length;
 }
+
+int RunMessageRow() { return run_message_row; }
 
 RunMessageLine TakeRunMessageLine() {
   const RunMessageLine line{run_message, run_message_length};

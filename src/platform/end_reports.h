@@ -29,6 +29,10 @@ struct RunMessageLine {
 };
 RunMessageLine TakeRunMessageLine();
 
+// The page row of the message NoteRunMessage kept last, also once its line
+// was taken; 0 before any message.
+int RunMessageRow();
+
 // The longest line of a run ended from outside; a longer one is cut there.
 inline constexpr std::size_t kMaxStopReportLength = 320;
 

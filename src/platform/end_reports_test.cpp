@@ -16,15 +16,16 @@ std::string TakeLine() {
 
 TEST(RunMessageLine, IsTheLastMessageWholeOnOneLineAndHandedOutOnce) {
   EXPECT_EQ(TakeLine(), "");
-  NoteRunMessage("Unable to find file \"UL_BLANK.DBF\"");
-  NoteRunMessage("No Errors: a total of 3 records were output");
+  NoteRunMessage("Unable to find file \"UL_BLANK.DBF\"", 20);
+  NoteRunMessage("No Errors: a total of 3 records were output", 21);
   EXPECT_EQ(TakeLine(), "tallyvane: No Errors: a total of 3 records were output\n");
   EXPECT_EQ(TakeLine(), "");
+  EXPECT_EQ(RunMessageRow(), 21);
 }
 
 TEST(RunMessageLine, KeepsAtMost255CharactersOfTheMessage) {
   const std::string message(300, 'x');
-  NoteRunMessage(message.c_str());
+  NoteRunMessage(message.c_str(), 20);
   EXPECT_EQ(TakeLine(), "tallyvane: " + std::string(255, 'x') + "\n");
 }
 

@@ -339,12 +339,14 @@ const UsageWords& HostUsageWords();
 // the summary of a complete run. A later one replaces an earlier one. When
 // stdout is not a terminal, the end of the process writes it to standard
 // error as one line after "tallyvane: ", for a log that can be searched:
-// the picture wraps a long message at the edge of the screen.
-void NoteRunMessage(const char* message);
+// the picture wraps a long message at the edge of the screen. `row` is the
+// page row it starts on, which the last picture keeps in view in a window
+// of any height.
+void NoteRunMessage(const char* message, std::uint8_t row);
 
 // As NoteRunMessage, for a message that names a file by its whole path:
 // `head`, `path` and `tail`, each kept whole.
-void NoteRunMessageNaming(const char* head, const char* path, const char* tail);
+void NoteRunMessageNaming(const char* head, const char* path, const char* tail, std::uint8_t row);
 
 // The table that a run ended from outside names when stdout is not a
 // terminal: a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) or a console event

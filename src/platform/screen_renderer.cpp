@@ -153,9 +153,16 @@ void RenderFrame(const std::uint8_t* page, const CursorState& cursor, const Scre
   drawn.valid = true;
 }
 
-int EndOfRunFirstRow(int window_rows, int cursor_row) {
+int EndOfRunFirstRow(int window_rows, int cursor_row, int message_row) {
   if (window_rows < 1 || window_rows >= cursor_row) return 0;
-  return cursor_row - window_rows;
+  const int first_row = cursor_row - window_rows;
+  if (message_row >= 1 && message_row <= first_row) return message_row - 1;
+  return first_row;
+}
+
+CursorState EndOfRunCursor(const CursorState& cursor, int window_rows, int first_row) {
+  if (window_rows < 1 || cursor.row <= first_row + window_rows) return cursor;
+  return {1, first_row + window_rows, cursor.visible};
 }
 
 void RenderPlainPicture(const std::uint8_t* page, bool utf8, RenderBuffer& out) {

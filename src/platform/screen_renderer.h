@@ -72,8 +72,15 @@ void RenderFrame(const std::uint8_t* page, const CursorState& cursor, const Scre
 
 // The first_row that keeps the cursor's row on the window's last row when
 // the window is shorter than that row, so that the lines above the cursor
-// stay on screen after the program ends; 0 otherwise.
-int EndOfRunFirstRow(int window_rows, int cursor_row);
+// stay on screen after the program ends; 0 otherwise. A window too short to
+// show `message_row` (from 1; 0 for none) that way shows it on its first row
+// instead, however few rows it has.
+int EndOfRunFirstRow(int window_rows, int cursor_row, int message_row);
+
+// Where the last frame leaves the cursor: where the page has it, or, when
+// that row lies below the window, at column 1 of the window's last row, so
+// that whatever is written next starts below the message.
+CursorState EndOfRunCursor(const CursorState& cursor, int window_rows, int first_row);
 
 // Appends the page as plain text, one line per row ending in '\n', without
 // trailing blanks and without the trailing empty rows: glyphs in UTF-8 when

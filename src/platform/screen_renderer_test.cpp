@@ -160,14 +160,40 @@ TEST(ScreenRenderer, SmallWindowIsClippedNeverWrapped) {
   EXPECT_EQ(f.Frame({1, 23, true}, view), "");
 }
 
-TEST(ScreenRenderer, EndOfRunViewportEndsWithTheCursorRow) {
+TEST(ScreenRenderer, EndOfRunViewportEndsWithTheCursorRowAndKeepsTheMessage) {
   struct Case {
-    int window_rows, cursor_row, first_row;
-  } const cases[] = {{25, 23, 0}, {40, 23, 0}, {23, 23, 0}, {22, 23, 1},
-                     {20, 23, 3}, {1, 23, 22}, {0, 23, 0}};
+    int window_rows, cursor_row, message_row, first_row;
+  } const cases[] = {
+      {25, 23, 20, 0},
+      {40, 23, 20, 0},
+      {23, 23, 20, 0},
+      {22, 23, 20, 1},
+      {20, 23, 20, 3},
+      {4, 23, 20, 19},  // the last window that shows both
+      // Too short for both: the message on the first row, whatever follows.
+      {3, 23, 20, 19},
+      {2, 23, 20, 19},
+      {1, 23, 20, 19},
+      {1, 23, 0, 22},  // no message
+      {0, 23, 20, 0},
+  };
   for (const Case& c : cases) {
-    EXPECT_EQ(EndOfRunFirstRow(c.window_rows, c.cursor_row), c.first_row)
-        << c.window_rows << " rows, cursor on " << c.cursor_row;
+    EXPECT_EQ(EndOfRunFirstRow(c.window_rows, c.cursor_row, c.message_row), c.first_row)
+        << c.window_rows << " rows, cursor on " << c.cursor_row << ", message on " << c.message_row;
+  }
+  struct CursorCase {
+    int window_rows, first_row;
+    CursorState placed;
+  } const cursors[] = {
+      {25, 0, {1, 23, true}},
+      {4, 19, {1, 23, true}},
+      // Below the window: column 1 of its last row, below the message.
+      {3, 19, {1, 22, true}},
+      {1, 19, {1, 20, true}},
+  };
+  for (const CursorCase& c : cursors) {
+    EXPECT_EQ(EndOfRunCursor({1, 23, true}, c.window_rows, c.first_row), c.placed)
+        << c.window_rows << " rows";
   }
 
   Fixture f;
@@ -177,7 +203,7 @@ TEST(ScreenRenderer, EndOfRunViewportEndsWithTheCursorRow) {
   ScreenView view;
   view.rows = 20;
   f.Frame({1, 23, true}, view);  // during the run: rows 1-20
-  view.first_row = EndOfRunFirstRow(view.rows, 23);
+  view.first_row = EndOfRunFirstRow(view.rows, 23, 20);
   MiniTerminal terminal(80, 20);
   const std::string last = f.Frame({1, 23, true}, view);
   terminal.Feed(last);

@@ -103,9 +103,9 @@ struct PathNote {
                        const PathNote* note) {
   ComposeMessage(kind, text);
   if (note != nullptr) {
-    platform::NoteRunMessageNaming(note->head, note->path, note->tail);
+    platform::NoteRunMessageNaming(note->head, note->path, note->tail, kMessageRow);
   } else {
-    platform::NoteRunMessage(AsCString(WorkText).chars);
+    platform::NoteRunMessage(AsCString(WorkText).chars, kMessageRow);
   }
   Text255 line;
   if (kind != FailureKind::kAbort) line.Append(kErrorPrefix);

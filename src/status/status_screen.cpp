@@ -140,7 +140,7 @@ void ShowSummary() {
   line.Append(IntToText(RecordsWritten));
   line.Append(" records were output");
   WriteAt(kTextColumn, kSummaryRow, kWhite, kBlack, line);
-  platform::NoteRunMessage(AsCString(line).chars);
+  platform::NoteRunMessage(AsCString(line).chars, kSummaryRow);
 }
 
 void ParkCursor() { MoveCursor(kParkColumn, kParkRow); }

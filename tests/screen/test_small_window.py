@@ -1,6 +1,7 @@
 """In a window of 60x20 the picture is clipped, never wrapped or scrolled, and
 the last picture is shown as the viewport that ends with the cursor's row, so
-that the line telling how the run ended can be read."""
+that the line telling how the run ended can be read. A window of one to
+three rows, too short for both, shows that line on its first row."""
 
 import unittest
 
@@ -55,6 +56,25 @@ class SmallWindowTest(unittest.TestCase):
             self.assertEqual(outcome.result.termios_after,
                              outcome.result.termios_before)
         self.check_each_run(check)
+
+
+class TinyWindowTest(unittest.TestCase):
+
+    def test_the_message_row_stays_in_a_window_of_1_to_3_rows(self):
+        for rows in (1, 2, 3):
+            for name in CASES:
+                with self.subTest(rows=rows, scenario=name):
+                    outcome = scenarios.run(scenarios.BY_NAME[name], columns=80, rows=rows)
+                    screen = outcome.result.screen
+                    self.assertEqual(outcome.result.returncode, outcome.scenario.exit_code)
+                    problems = tt.picture_differences(screen, outcome.picture,
+                                                      first_row=tt.MESSAGE_ROW)
+                    self.assertEqual(problems, [], "\n" + "\n".join(problems))
+                    # Below the message, where whatever comes next starts.
+                    self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1), (1, rows))
+                    self.assertEqual(tt.terminal_state_problems(screen), [])
+                    self.assertEqual((screen.wraps, screen.edge_stacks, screen.scrolls),
+                                     (0, 0, 0))
 
 
 if __name__ == "__main__":

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <initializer_list>
 
+#include "platform/end_reports.h"
 #include "platform/pc_video.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_internal.h"
@@ -78,9 +79,9 @@ void ReadWindowSize() {
   }
 }
 
-void DrawFrame() {
+void DrawFrame(const CursorState& cursor) {
   frame.size = 0;
-  RenderFrame(ScreenPage, ScreenCursor, view, drawn, frame);
+  RenderFrame(ScreenPage, cursor, view, drawn, frame);
   Emit(frame.bytes, frame.size);
   last_frame_time = MonotonicNow();
   drew_a_frame = true;
@@ -99,7 +100,7 @@ void Present(bool now) {
                (drew_a_frame && MonotonicNow() - last_frame_time < kFrameInterval))) {
     return;
   }
-  DrawFrame();
+  DrawFrame(ScreenCursor);
 }
 
 void ResetPresenter() {
@@ -181,8 +182,8 @@ void PresentIfDue() { Present(false); }
 void FinishScreen() {
   if (!started) return;
   if (live) {
-    view.first_row = EndOfRunFirstRow(view.rows, ScreenCursor.row);
-    DrawFrame();
+    view.first_row = EndOfRunFirstRow(view.rows, ScreenCursor.row, RunMessageRow());
+    DrawFrame(EndOfRunCursor(ScreenCursor, view.rows, view.first_row));
     Emit(kTerminalReset, sizeof(kTerminalReset) - 1);
   } else {
     frame.size = 0;
@@ -216,7 +217,7 @@ void StartScreenUnderTest(const ScreenUnderTest& setup) {
 }
 
 void DrawFrameNow() {
-  if (started && live) DrawFrame();
+  if (started && live) DrawFrame(ScreenCursor);
 }
 
 void FinishScreenNow() { posix::FinishScreen(); }

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "platform/end_reports.h"
 #include "platform/pc_video.h"
 #include "platform/platform.h"
 #include "platform/screen_renderer.h"
@@ -95,8 +96,7 @@ void WriteRows(int first, int last, int visible_columns) {
   WriteConsoleOutputW(output, cells, size, from, &region);
 }
 
-void ShowCursor() {
-  const CursorState& cursor = ScreenCursor;
+void ShowCursor(const CursorState& cursor) {
   const int window_row = cursor.row - view.first_row;
   if (window_row >= 1 && window_row <= view.rows && cursor.column <= view.columns) {
     const COORD at = {static_cast<SHORT>(window_origin.X + cursor.column - 1),
@@ -108,8 +108,9 @@ void ShowCursor() {
   SetConsoleCursorInfo(output, &shape);
 }
 
-// Brings the window from `drawn` to the page; only the rows that changed.
-void DrawFrame() {
+// Brings the window from `drawn` to the page and `cursor`; only the rows
+// that changed.
+void DrawFrame(const CursorState& cursor) {
   ScreenView now = view;
   COORD origin = window_origin;
   if (ReadWindow(now, origin) && (now.columns != view.columns || now.rows != view.rows ||
@@ -131,12 +132,12 @@ void DrawFrame() {
       last = r;
     }
   }
-  if (first < 0 && ScreenCursor == drawn.cursor) return;
+  if (first < 0 && cursor == drawn.cursor) return;
   if (!drawn.valid) ClearWindow();
   if (first >= 0 && visible_columns > 0) WriteRows(first, last, visible_columns);
-  ShowCursor();
+  ShowCursor(cursor);
   std::memcpy(drawn.cells, ScreenPage, kScreenPageBytes);
-  drawn.cursor = ScreenCursor;
+  drawn.cursor = cursor;
   drawn.view = view;
   drawn.valid = true;
   last_frame_time = Now();
@@ -147,7 +148,7 @@ void Present(bool now) {
   if (!started || !live) return;
   if (!now && drew_a_frame && Now() - last_frame_time < frame_interval) return;
   AcquireSRWLockExclusive(&console_lock);
-  if (!ending) DrawFrame();
+  if (!ending) DrawFrame(ScreenCursor);
   ReleaseSRWLockExclusive(&console_lock);
 }
 
@@ -213,8 +214,8 @@ void FinishScreen() {
   if (live) {
     AcquireSRWLockExclusive(&console_lock);
     if (!ending) {
-      view.first_row = EndOfRunFirstRow(view.rows, ScreenCursor.row);
-      DrawFrame();
+      view.first_row = EndOfRunFirstRow(view.rows, ScreenCursor.row, RunMessageRow());
+      DrawFrame(EndOfRunCursor(ScreenCursor, view.rows, view.first_row));
       RestoreLocked();
       // The cursor stays where the page has it, shown.
       CONSOLE_CURSOR_INFO shown = saved_cursor;
