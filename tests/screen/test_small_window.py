@@ -59,10 +59,11 @@ class SmallWindowTest(unittest.TestCase):
 
 
 class TinyWindowTest(unittest.TestCase):
+    scenario_names = CASES
 
     def test_the_message_row_stays_in_a_window_of_1_to_3_rows(self):
         for rows in (1, 2, 3):
-            for name in CASES:
+            for name in self.scenario_names:
                 with self.subTest(rows=rows, scenario=name):
                     outcome = scenarios.run(scenarios.BY_NAME[name], columns=80, rows=rows)
                     screen = outcome.result.screen

@@ -32,6 +32,7 @@ from test_command_line import OtherCommandLines  # noqa: F401
 from test_concurrent_runs import ConcurrentRuns  # noqa: F401
 from test_fields import *  # noqa: F401,F403
 from test_files import FileNamesInAnyCase, MissingFiles, OrderOfChecks, ReadOnlyFiles  # noqa: F401
+from test_huge_logs import RefusedHugeLogs  # noqa: F401
 from test_framing import GoldenPair, LargeLog, RecordCounts, ShortLastRecord, TemplateChecks  # noqa: F401
 from test_named_files import (DosEndOfFileMark, Messages, NamedFiles,  # noqa: F401
                               NeverOverAnInput, UsageErrors)
@@ -187,6 +188,9 @@ class TheBreak(unittest.TestCase):
         # Stopped inside the record loop: whole records so far, no end byte.
         self.assertLess(len(output), tt.TEMPLATE_SIZE + tt.DBF_RECORD_SIZE * 33000)
         self.assertEqual(result.stdout, "")
+        # Standard output is no console: the log says what ended the run.
+        self.assertEqual(result.stderr, "tallyvane: stopped by Ctrl-C; USERLOG.DBF holds "
+                                        f"{tt.records_in_table(output)} records\n")
 
 
 if __name__ == "__main__":

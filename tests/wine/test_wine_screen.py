@@ -84,6 +84,11 @@ class WineSmallWindowTest(small_window.SmallWindowTest):
                 read_defaults_as_pc_colours(outcome.result.screen)
 
 
+class WineTinyWindowTest(small_window.TinyWindowTest):
+    # The scenarios without keys typed ahead (see SHORT_RUNS).
+    scenario_names = [name for name in small_window.CASES if not scenarios.BY_NAME[name].typed]
+
+
 class TheBreakOnTheConsole(unittest.TestCase):
     """`kill -INT` reaches Wine's console as a Ctrl-C event: the break ends
     the run with 255 and hands back the cursor, the colours and the

@@ -4,6 +4,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "platform/end_reports.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_internal.h"
 
@@ -17,6 +18,39 @@ void RestoreConsole() {
   RestoreKeyboardMode();
 }
 
+const char* EventName(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+      return "Ctrl-C";
+    case CTRL_BREAK_EVENT:
+      return "Ctrl-Break";
+    case CTRL_CLOSE_EVENT:
+      return "the console closing";
+    case CTRL_LOGOFF_EVENT:
+      return "a logoff";
+    case CTRL_SHUTDOWN_EVENT:
+      return "a shutdown";
+    default:
+      return "a console event";
+  }
+}
+
+// With stdout a file or a pipe nobody watches the picture: a log gets one
+// line saying what ended the run and what the table holds, measured now.
+void ReportStop(DWORD event) {
+  DWORD mode = 0;
+  if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
+  const StopReportTable& table = TableForStopReport();
+  std::int64_t records = -1;
+  if (table.file != nullptr) {
+    const std::int64_t bytes = OpenFileBytes(*table.file);
+    if (bytes >= 0) records = RecordsInTable(table, bytes);
+  }
+  char report[kMaxStopReportLength];
+  const std::size_t length = FormatStopReport(EventName(event), records, report);
+  WriteAll(STD_ERROR_HANDLE, report, length);
+}
+
 BOOL WINAPI OnConsoleEvent(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
@@ -24,6 +58,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
       // The process is ending by itself already.
       if (InterlockedCompareExchange(&breaks_held, 0, 0) != 0) return TRUE;
       RestoreConsole();
+      ReportStop(event);
       // At once, as DOS ends a program on Ctrl-Break: no last picture, and
       // the open files as they are.
       TerminateProcess(GetCurrentProcess(), kExitBreak);
@@ -32,6 +67,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
       // The window closing, a logoff, a shutdown: the default handling
       // ends the process once the console is put back.
       RestoreConsole();
+      ReportStop(event);
       return FALSE;
   }
 }

@@ -252,6 +252,13 @@ FileServices files = kPlatformFiles;
 
 }  // namespace
 
+std::int64_t OpenFileBytes(const BlockFile& file) {
+  LARGE_INTEGER size;
+  const HANDLE handle = HandleOf(file);
+  if (handle == nullptr || !GetFileSizeEx(handle, &size)) return -1;
+  return static_cast<std::int64_t>(size.QuadPart);
+}
+
 std::uint8_t WriteRefusal(unsigned long attributes) {
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kResultAccessDenied;
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return kResultAccessDenied;

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace platform::windows {
 
 // Exit code of a crash: none of the program's own (0, 1, 2, 4, 9, 255) and
@@ -47,10 +49,15 @@ void RestoreScreenState(bool wait_for_frame);
 // STD_ERROR_HANDLE); gives up quietly when it fails or is missing.
 void WriteAll(unsigned long standard_handle, const char* bytes, std::size_t count);
 
+// The size in bytes of an open block file; -1 when it is not open. Safe from
+// the break handler's thread.
+std::int64_t OpenFileBytes(const BlockFile& file);
+
 // The console control handler: Ctrl-Break and Ctrl-C events are the break
 // (exit 255 after the console is restored); closing the window, logging off
 // and shutting down restore the console before the default handling ends
-// the process.
+// the process. With stdout no console, each first writes one line on
+// standard error naming the event and the records the table holds.
 void StartBreakHandling();
 // Keeps the break away while the process ends by itself.
 void HoldBreaks();
