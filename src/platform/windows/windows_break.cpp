@@ -12,6 +12,7 @@ namespace platform::windows {
 namespace {
 
 volatile LONG breaks_held = 0;
+HANDLE run_thread = nullptr;  // the thread of the run, which the handler's is not
 
 void RestoreConsole() {
   RestoreScreenState(true);
@@ -40,6 +41,14 @@ const char* EventName(DWORD event) {
 void ReportStop(DWORD event) {
   DWORD mode = 0;
   if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
+  // The run goes on writing records meanwhile: it is held first, so that
+  // the table holds what the line says when the process ends. Asking for
+  // its registers waits until it is really held.
+  if (run_thread != nullptr && SuspendThread(run_thread) != static_cast<DWORD>(-1)) {
+    CONTEXT registers = {};
+    registers.ContextFlags = CONTEXT_CONTROL;
+    GetThreadContext(run_thread, &registers);
+  }
   const StopReportTable& table = TableForStopReport();
   std::int64_t records = -1;
   if (table.file != nullptr) {
@@ -74,7 +83,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 
 }  // namespace
 
-void StartBreakHandling() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+void StartBreakHandling() {
+  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &run_thread, 0,
+                  FALSE, DUPLICATE_SAME_ACCESS);
+  SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
 
 void HoldBreaks() { InterlockedExchange(&breaks_held, 1); }
 
