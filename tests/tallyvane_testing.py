@@ -363,7 +363,7 @@ class _Drain(threading.Thread):
 def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys=b"",
         terminal_modes=None, screen_on_terminal=False, stdout_pipe=False,
         stdin_from_terminal=True, stdin_data=None, preexec=None, while_running=None,
-        keys_when=None, env=None, timeout=120, cwd="."):
+        keys_when=None, before_collect=None, env=None, timeout=120, cwd="."):
     """Runs the program once in a fresh directory and returns a Result.
 
     files: name -> bytes or a path to copy; a name may lead through folders
@@ -385,6 +385,8 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
     preexec(): runs in the child just before the program (resource limits).
     while_running(process, slave_fd, termios_before): called once the child
       has started (slave_fd and termios_before are None without a terminal).
+    before_collect(directory): called once the program has ended, before
+      the directory's files are read (to make a folder listable again).
     keys_when: (ready, keys): with a terminal, `keys` are typed on it once
       ready() holds (polled every millisecond, for at most 10 s, while the
       program runs), after while_running.
@@ -471,6 +473,8 @@ def run(files=None, *, args=(), read_only=(), prepare=None, terminal=False, keys
                 if fd is not None:
                     os.close(fd)
 
+        if before_collect is not None:
+            before_collect(directory)
         found, entries, links = _collect(directory)
         tree = _collect_tree(directory)
         return Result(

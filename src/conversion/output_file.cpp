@@ -33,12 +33,11 @@ void AddToChecksum(std::uint16_t count) {
   }
 }
 
-void PutRecordCount() {
-  // CountUsers admits no count outside 0 to 2^32 - 1: this is its plain
-  // 32-bit form.
-  auto count = static_cast<std::uint32_t>(UserCount);
+// REQUIRES: 0 <= records <= kMaxHeaderRecordCount; its plain 32-bit form.
+void PutRecordCount(std::int64_t records, std::uint8_t* bytes) {
+  auto count = static_cast<std::uint32_t>(records);
   for (std::size_t i = 0; i < kRecordCountBytes; ++i) {
-    DbfRecord[kRecordCountOffset + i] = static_cast<std::uint8_t>(count & 0xFF);
+    bytes[i] = static_cast<std::uint8_t>(count & 0xFF);
     count >>= 8;
   }
 }
@@ -48,7 +47,8 @@ void CopyChunk(std::uint16_t size, bool holds_record_count) {
   if (auto code = platform::TakeFileResult()) IoFailure(code, TemplateName);
   // The sum covers the template's bytes as stored, before the count goes in.
   AddToChecksum(size);
-  if (holds_record_count) PutRecordCount();
+  // CountUsers admits no count the header cannot state.
+  if (holds_record_count) PutRecordCount(UserCount, DbfRecord + kRecordCountOffset);
   platform::WriteRecords(OutputFile, DbfRecord, size);
   if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
 }
@@ -96,6 +96,16 @@ void WriteDbfRecord() {
 
 void WriteEndOfFile() {
   platform::WriteRecords(OutputFile, kEndOfFile, platform::kOneRecord);
+  if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
+}
+
+void CorrectRecordCount() {
+  if (RecordsWritten == UserCount) return;
+  const std::int64_t records =
+      RecordsWritten > kMaxHeaderRecordCount ? kMaxHeaderRecordCount : RecordsWritten;
+  std::uint8_t count[kRecordCountBytes];
+  PutRecordCount(records, count);
+  platform::WriteRecordsAt(OutputFile, kRecordCountOffset, count, kRecordCountBytes);
   if (auto code = platform::TakeFileResult()) IoFailure(code, OutputName);
 }
 

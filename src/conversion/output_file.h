@@ -19,6 +19,11 @@ void CloseTemplate();
 void WriteDbfRecord();
 // Appends the byte 1Ah to the output; IoFailure on failure.
 void WriteEndOfFile();
+// After the last record of a complete run: when RecordsWritten differs from
+// the UserCount in the header (records were added to the user log while it
+// was read), writes RecordsWritten there instead, or, past what the header
+// can state, the most it can. IoFailure on failure.
+void CorrectRecordCount();
 
 }  // namespace tallyvane
 

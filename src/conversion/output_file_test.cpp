@@ -158,12 +158,11 @@ TEST_F(CopyHeader, CopiesTheHeaderWithTheRecordCountAndEndsWithTheEofByte) {
 
 TEST_F(CopyHeader, RecordCountIsLittleEndian) {
   const struct {
-    std::int32_t count;
+    std::int64_t count;
     const char* bytes;
-  } cases[] = {{0, "\x00\x00\x00\x00"},
-               {1, "\x01\x00\x00\x00"},
-               {0x01020304, "\x04\x03\x02\x01"},
-               {2147483647, "\xFF\xFF\xFF\x7F"}};
+  } cases[] = {{0, "\x00\x00\x00\x00"},          {1, "\x01\x00\x00\x00"},
+               {0x01020304, "\x04\x03\x02\x01"}, {2147483647, "\xFF\xFF\xFF\x7F"},
+               {2147483648, "\x00\x00\x00\x80"}, {4294967295, "\xFF\xFF\xFF\xFF"}};
   WriteAll(dir_ / "UL_BLANK.DBF", ReadAll(kShippedTemplate));
   TemplateName = "UL_BLANK.DBF";
   OutputName = "USERLOG.DBF";
@@ -177,6 +176,45 @@ TEST_F(CopyHeader, RecordCountIsLittleEndian) {
               std::string(c.bytes, 4))
         << "count " << c.count;
   }
+}
+
+// A user log that grew while it was read: the header is put right at the
+// end, in place, and only when the count differs.
+TEST_F(CopyHeader, RecordCountIsCorrectedToTheRecordsWritten) {
+  const struct {
+    std::int64_t users, written;
+    const char* bytes;
+  } cases[] = {
+      {3, 3, "\x03\x00\x00\x00"},
+      {3, 5, "\x05\x00\x00\x00"},
+      {0, 300, "\x2C\x01\x00\x00"},
+      {4294967295, 4294967296, "\xFF\xFF\xFF\xFF"},  // the most the header states
+  };
+  WriteAll(dir_ / "UL_BLANK.DBF", ReadAll(kShippedTemplate));
+  TemplateName = "UL_BLANK.DBF";
+  OutputName = "USERLOG.DBF";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.users) + " users, " + std::to_string(c.written) + " written");
+    TemplateChecksum = 0;
+    UserCount = c.users;
+    CopyTemplateHeader();
+    const std::string header = ReadAll(dir_ / "USERLOG.DBF");
+    WriteEndOfFile();
+    RecordsWritten = c.written;
+    CorrectRecordCount();
+    WriteEndOfFile();  // goes on at the end, not behind the count
+    platform::Close(OutputFile);
+    ASSERT_EQ(platform::TakeFileResult(), 0);
+    const std::string out = ReadAll(dir_ / "USERLOG.DBF");
+    ASSERT_EQ(out.size(), kTemplateHeaderSize + 2);
+    EXPECT_EQ(out.substr(kRecordCountOffset, kRecordCountBytes), std::string(c.bytes, 4));
+    EXPECT_TRUE(out.substr(0, kRecordCountOffset) == header.substr(0, kRecordCountOffset));
+    constexpr std::size_t kBehindCount = kRecordCountOffset + kRecordCountBytes;
+    EXPECT_TRUE(out.substr(kBehindCount, kTemplateHeaderSize - kBehindCount) ==
+                header.substr(kBehindCount));
+    EXPECT_EQ(out.substr(kTemplateHeaderSize), "\x1A\x1A");
+  }
+  RecordsWritten = 0;
 }
 
 // The stops end the process, so each runs in a child of the test.

@@ -118,6 +118,9 @@ void ConversionRun(const NamedFiles& named) {
     EncodeUserRecord();
   }
   WriteEndOfFile();
+  // The user log may have grown while it was read: the header states what
+  // the table holds. The user-count line keeps the number it showed.
+  CorrectRecordCount();
   ShowSummary();
   CloseOutputAndInput();
   ParkCursor();

@@ -128,5 +128,24 @@ TEST_F(BlockFileTest, PathsLeadIntoFolders) {
   EXPECT_EQ(TakeFileResult(), kResultOk);
 }
 
+// The header's record count is put right at the end of a run: over the
+// bytes at that place, and the transfers go on where they had reached.
+TEST_F(BlockFileTest, WriteAtAPositionLeavesTheTransfersWhereTheyWere) {
+  BlockFile file;
+  CreateOrTruncate(file, "USERLOG.DBF", 1);
+  ASSERT_EQ(TakeFileResult(), kResultOk);
+  WriteRecords(file, "0123456789", 10);
+  WriteRecordsAt(file, 4, "abcd", 4);
+  EXPECT_EQ(TakeFileResult(), kResultOk);
+  WriteRecords(file, "!", 1);
+  EXPECT_EQ(TakeFileResult(), kResultOk);
+  EXPECT_EQ(file.position, 11);
+  Close(file);
+  EXPECT_EQ(ReadAll("USERLOG.DBF"), "0123abcd89!");
+
+  WriteRecordsAt(file, 0, "x", 1);  // closed
+  EXPECT_EQ(TakeFileResult(), kResultNotOpen);
+}
+
 }  // namespace
 }  // namespace platform

@@ -31,6 +31,11 @@ void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count) {
   file_result = Files().write_records(file, buffer, count);
 }
 
+void WriteRecordsAt(BlockFile& file, std::int64_t position, const void* buffer,
+                    std::uint16_t count) {
+  file_result = Files().write_records_at(file, position, buffer, count);
+}
+
 std::int64_t FileSizeInRecords(BlockFile& file) {
   const std::int64_t records = Files().file_size_in_records(file);
   file_result = kResultOk;

@@ -80,7 +80,7 @@ std::int64_t RecordsInTable(const StopReportTable& t, std::int64_t table_bytes) 
 std::size_t FormatStopReport(const char* cause, std::int64_t records,
                              char (&report)[kMaxStopReportLength]) {
   std::size_t length = 0;
-  AppendText(report, length, kMessagePrefix);
+  AppendText(report, length, kRunMessagePrefix);
   AppendText(report, length, "stopped by ");
   AppendText(report, length, cause);
   if (table.file == nullptr) {

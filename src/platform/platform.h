@@ -86,7 +86,9 @@ std::uint8_t TakeFileResult();
 
 // Opens an existing file for reading only, so that a file on read-only
 // media, or one that grants no write access, is read all the same. Nothing
-// can be written through it. A directory is refused with 5.
+// can be written through it. Anything but a regular file, once links are
+// followed (a directory, a pipe, a device, a socket), is refused with 5:
+// its size says nothing of what it holds.
 void OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size);
 
 // Creates the file, or truncates the existing one of that name (any case).
@@ -101,6 +103,12 @@ void ReadRecords(BlockFile& file, void* buffer, std::uint16_t count);
 // Writes `count` records from `buffer` with one transfer. A write that cannot
 // store every byte gives 101; the bytes the system did store stay in the file.
 void WriteRecords(BlockFile& file, const void* buffer, std::uint16_t count);
+
+// Writes `count` records from `buffer` at byte `position` with one
+// transfer, over what the file holds there; the next ReadRecords or
+// WriteRecords goes on where the last one ended. Errors as WriteRecords.
+void WriteRecordsAt(BlockFile& file, std::int64_t position, const void* buffer,
+                    std::uint16_t count);
 
 // The size of an open file in whole records. On failure (the file not open)
 // the process ends through RuntimeError.
@@ -117,7 +125,10 @@ void Close(BlockFile& file);
 // First-match directory search for `pattern`, a path whose last component
 // may hold the wildcards * and ? (any case), in its folder, admitting every
 // kind of entry: files, directories and hidden entries. True when an entry
-// matches.
+// matches. A name without wildcards is looked for exactly as given first,
+// and only then by listing the folder for the same name in another case, so
+// that it is found in a folder that may be entered but not listed, or with
+// no descriptor left.
 bool FindFirstEntry(const char* pattern);
 
 // True when `path` names a folder, through symbolic links.
@@ -139,6 +150,8 @@ struct FileServices {
   std::uint8_t (*create_or_truncate)(BlockFile& file, const char* name, std::uint16_t record_size);
   std::uint8_t (*read_records)(BlockFile& file, void* buffer, std::uint16_t count);
   std::uint8_t (*write_records)(BlockFile& file, const void* buffer, std::uint16_t count);
+  std::uint8_t (*write_records_at)(BlockFile& file, std::int64_t position, const void* buffer,
+                                   std::uint16_t count);
   std::int64_t (*file_size_in_records)(BlockFile& file);
   bool (*at_end_of_file)(BlockFile& file);
   std::uint8_t (*close)(BlockFile& file);

@@ -61,11 +61,14 @@ class SmallWindowTest(unittest.TestCase):
 class TinyWindowTest(unittest.TestCase):
     scenario_names = CASES
 
+    def run_scenario(self, name, rows):
+        return scenarios.run(scenarios.BY_NAME[name], columns=80, rows=rows)
+
     def test_the_message_row_stays_in_a_window_of_1_to_3_rows(self):
         for rows in (1, 2, 3):
             for name in self.scenario_names:
                 with self.subTest(rows=rows, scenario=name):
-                    outcome = scenarios.run(scenarios.BY_NAME[name], columns=80, rows=rows)
+                    outcome = self.run_scenario(name, rows)
                     screen = outcome.result.screen
                     self.assertEqual(outcome.result.returncode, outcome.scenario.exit_code)
                     problems = tt.picture_differences(screen, outcome.picture,

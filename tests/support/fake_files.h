@@ -30,6 +30,7 @@ enum class FileCall : std::uint8_t {
   kCreate,   // create_or_truncate
   kRead,     // read_records
   kWrite,    // write_records
+  kWriteAt,  // write_records_at
   kSize,     // file_size_in_records
   kEndTest,  // at_end_of_file
   kClose,    // close
@@ -44,6 +45,7 @@ class FakeFiles {
     f.create_or_truncate = CreateOrTruncate;
     f.read_records = ReadRecords;
     f.write_records = WriteRecords;
+    f.write_records_at = WriteRecordsAt;
     f.file_size_in_records = FileSizeInRecords;
     f.at_end_of_file = AtEndOfFile;
     f.close = Close;
@@ -171,6 +173,20 @@ class FakeFiles {
     if (bytes.size() < at + size) bytes.resize(at + size);
     bytes.replace(at, size, static_cast<const char*>(buffer), size);
     file.position += static_cast<std::int64_t>(size);
+    return platform::kResultOk;
+  }
+
+  static std::uint8_t WriteRecordsAt(platform::BlockFile& file, std::int64_t position,
+                                     const void* buffer, std::uint16_t count) {
+    FakeFiles& f = *current_;
+    const Slot* slot = f.SlotOf(file);
+    if (slot == nullptr) return platform::kResultNotOpen;
+    if (const std::uint8_t code = f.Fails(FileCall::kWriteAt, slot->name)) return code;
+    std::string& bytes = f.files[slot->name];
+    const std::size_t size = static_cast<std::size_t>(count) * file.record_size;
+    const std::size_t at = static_cast<std::size_t>(position);
+    if (bytes.size() < at + size) bytes.resize(at + size);
+    bytes.replace(at, size, static_cast<const char*>(buffer), size);
     return platform::kResultOk;
   }
 

@@ -23,7 +23,9 @@ import tallyvane_testing as tt
 # limits: which files are found, refused and replaced; the framing of the
 # table, the template's checks and the short last record; every field; the
 # plain picture; a full device; the command line and the files it names;
-# 32 runs at once; closed standard streams (below). (A file-size limit, RLIMIT_FSIZE,
+# 32 runs at once; closed standard streams (below); a log that grows during
+# the run, a pipe or a device as the log or the template, and a log of 2^32
+# records. (A file-size limit, RLIMIT_FSIZE,
 # kills Wine itself with SIGXFSZ: Windows has no such limit, so that case
 # stays in the Linux suite. Windows has no locale to follow: its plain
 # picture is always UTF-8, as the console shows glyphs.)
@@ -33,6 +35,7 @@ from test_concurrent_runs import ConcurrentRuns  # noqa: F401
 from test_fields import *  # noqa: F401,F403
 from test_files import FileNamesInAnyCase, MissingFiles, OrderOfChecks, ReadOnlyFiles  # noqa: F401
 from test_huge_logs import RefusedHugeLogs  # noqa: F401
+from test_odd_inputs import GrowingLog, NotARegularFile  # noqa: F401
 from test_framing import GoldenPair, LargeLog, RecordCounts, ShortLastRecord, TemplateChecks  # noqa: F401
 from test_named_files import (DosEndOfFileMark, Messages, NamedFiles,  # noqa: F401
                               NeverOverAnInput, UsageErrors)

@@ -88,6 +88,11 @@ class WineTinyWindowTest(small_window.TinyWindowTest):
     # The scenarios without keys typed ahead (see SHORT_RUNS).
     scenario_names = [name for name in small_window.CASES if not scenarios.BY_NAME[name].typed]
 
+    def run_scenario(self, name, rows):
+        outcome = super().run_scenario(name, rows)
+        read_defaults_as_pc_colours(outcome.result.screen)
+        return outcome
+
 
 class TheBreakOnTheConsole(unittest.TestCase):
     """`kill -INT` reaches Wine's console as a Ctrl-C event: the break ends

@@ -95,11 +95,13 @@ int OpenRetrying(const char* path, int flags) {
 }
 
 // An existing file opened for reading: a directory is refused as DOS
-// refuses it; reads block again as on any file.
+// refuses it, and so is anything else that is not a regular file (a pipe,
+// /dev/stdin, a device), whose size says nothing of the records it would
+// give; reads block again as on any file.
 std::uint8_t AdmitForReading(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0) return ResultOfLastFailure();
-  if (S_ISDIR(status.st_mode)) return kResultAccessDenied;
+  if (!S_ISREG(status.st_mode)) return kResultAccessDenied;
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return ResultOfLastFailure();
@@ -223,6 +225,27 @@ std::uint8_t WriteRecords(BlockFile& file, const void* buffer, std::uint16_t cou
   return kResultOk;
 }
 
+std::uint8_t WriteRecordsAt(BlockFile& file, std::int64_t position, const void* buffer,
+                            std::uint16_t count) {
+  if (file.handle < 0) return kResultNotOpen;
+  const std::size_t wanted = BlockBytes(file, count);
+  std::size_t put = 0;
+  // pwrite leaves the descriptor's offset, and so the layer's position, as
+  // it was.
+  while (put < wanted) {
+    const ssize_t n = pwrite(file.handle, static_cast<const char*>(buffer) + put, wanted - put,
+                             static_cast<off_t>(position + static_cast<std::int64_t>(put)));
+    if (n > 0) {
+      put += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      return kResultShortWrite;
+    } else if (LastSystemError() != EINTR) {
+      return ResultOfLastFailure();
+    }
+  }
+  return kResultOk;
+}
+
 std::int64_t FileSizeInRecords(BlockFile& file) {
   constexpr const char kPlace[] = "FileSizeInRecords";
   if (file.handle < 0) RuntimeError(kResultNotOpen, kPlace);
@@ -265,6 +288,9 @@ bool FindFirstEntry(const char* pattern) {
     name_pattern = slash + 1;
   }
   if (*name_pattern == '\0') return false;
+  // The exact name needs neither a descriptor nor leave to list the folder.
+  struct stat status;
+  if (std::strpbrk(name_pattern, "*?") == nullptr && lstat(pattern, &status) == 0) return true;
   DIR* directory = opendir(directory_path);
   if (directory == nullptr) return false;
   bool found = false;
@@ -288,6 +314,7 @@ constexpr FileServices kPlatformFiles = {
     .create_or_truncate = CreateOrTruncate,
     .read_records = ReadRecords,
     .write_records = WriteRecords,
+    .write_records_at = WriteRecordsAt,
     .file_size_in_records = FileSizeInRecords,
     .at_end_of_file = AtEndOfFile,
     .close = Close,

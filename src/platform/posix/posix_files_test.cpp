@@ -113,9 +113,10 @@ TEST_F(PosixFilesTest, ReadOnlyFilesOpenForReadingOnly) {
   EXPECT_EQ(ReadAll("WRITABLE.BBS"), "abcd");
 }
 
-// Opening for reading must not wait for a writer of a named pipe. In a
-// child, so that a wait would end in the alarm instead of a hung test.
-TEST_F(PosixFilesTest, ANamedPipeOpensWithoutWaiting) {
+// A named pipe is refused, as anything but a regular file is, and at once:
+// the open must not wait for a writer. In a child, so that a wait would end
+// in the alarm instead of a hung test.
+TEST_F(PosixFilesTest, ANamedPipeIsRefusedWithoutWaiting) {
   ASSERT_EQ(mkfifo("USERLOG.BBS", 0644), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -128,7 +129,7 @@ TEST_F(PosixFilesTest, ANamedPipeOpensWithoutWaiting) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), kResultOk);
+  EXPECT_EQ(WEXITSTATUS(status), kResultAccessDenied);
 }
 
 TEST_F(PosixFilesTest, CreateEmptiesAnExistingFile) {

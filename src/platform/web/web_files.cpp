@@ -143,6 +143,18 @@ std::uint8_t WriteRecords(BlockFile& file, const void* buffer, std::uint16_t cou
   return kResultOk;
 }
 
+// The same transfer at another place; the position of the transfers stays.
+std::uint8_t WriteRecordsAt(BlockFile& file, std::int64_t position, const void* buffer,
+                            std::uint16_t count) {
+  // This file's WriteRecords, not the layer's of the same name.
+  std::uint8_t (*const write)(BlockFile&, const void*, std::uint16_t) = WriteRecords;
+  const std::int64_t reached = file.position;
+  file.position = position;
+  const std::uint8_t result = write(file, buffer, count);
+  file.position = reached;
+  return result;
+}
+
 std::int64_t FileSizeInRecords(BlockFile& file) {
   if (file.handle < 0) RuntimeError(kResultNotOpen, "FileSizeInRecords");
   const std::int64_t bytes = files[FileOf(file)].size;
@@ -176,6 +188,7 @@ constexpr FileServices kPlatformFiles = {
     .create_or_truncate = CreateOrTruncate,
     .read_records = ReadRecords,
     .write_records = WriteRecords,
+    .write_records_at = WriteRecordsAt,
     .file_size_in_records = FileSizeInRecords,
     .at_end_of_file = AtEndOfFile,
     .close = Close,

@@ -125,10 +125,13 @@ std::int64_t ByteSize(HANDLE handle, const char* place) {
 
 std::uint8_t OpenExisting(BlockFile& file, const char* name, std::uint16_t record_size) {
   Detach(file);
-  // A folder cannot be opened as a file (5), as under DOS.
+  // A folder cannot be opened as a file (5), as under DOS; nor, here, a
+  // pipe or a device (NUL, CON), whose size says nothing of its records.
   const HANDLE handle = OpenNamed(name, kReadOnly, OPEN_EXISTING);
   if (handle == INVALID_HANDLE_VALUE) return ResultOfLastFailure();
-  const std::uint8_t result = Attach(file, handle, record_size, kResultOk);
+  const bool regular = GetFileType(handle) == FILE_TYPE_DISK;
+  const std::uint8_t result =
+      Attach(file, handle, record_size, regular ? kResultOk : kResultAccessDenied);
   if (result == kResultOk) reading[file.handle] = true;
   return result;
 }
@@ -190,6 +193,40 @@ std::uint8_t WriteRecords(BlockFile& file, const void* buffer, std::uint16_t cou
   return kResultOk;
 }
 
+std::uint8_t WriteRecordsAt(BlockFile& file, std::int64_t position, const void* buffer,
+                            std::uint16_t count) {
+  const HANDLE handle = HandleOf(file);
+  if (handle == nullptr) return kResultNotOpen;
+  const std::size_t wanted = BlockBytes(file, count);
+  std::size_t put = 0;
+  std::uint8_t result = kResultOk;
+  while (put < wanted) {
+    // A write at an offset moves a synchronous handle's pointer too: it is
+    // put back below, to where the block transfers had reached.
+    OVERLAPPED at = {};
+    const auto offset = static_cast<std::uint64_t>(position) + put;
+    at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    if (!WriteFile(handle, static_cast<const char*>(buffer) + put, static_cast<DWORD>(wanted - put),
+                   &n, &at)) {
+      result = ResultOfLastFailure();
+      break;
+    }
+    if (n == 0) {
+      result = kResultShortWrite;
+      break;
+    }
+    put += n;
+  }
+  LARGE_INTEGER back;
+  back.QuadPart = file.position;
+  if (!SetFilePointerEx(handle, back, nullptr, FILE_BEGIN) && result == kResultOk) {
+    result = ResultOfLastFailure();
+  }
+  return result;
+}
+
 std::int64_t FileSizeInRecords(BlockFile& file) {
   constexpr const char kPlace[] = "FileSizeInRecords";
   const HANDLE handle = HandleOf(file);
@@ -225,6 +262,12 @@ bool FindFirstEntry(const char* pattern) {
   const std::size_t length = std::strlen(pattern);
   const char last = pattern[length - 1];
   if (last == '\\' || last == '/' || last == ':') return false;
+  // The exact name first: a folder that may be entered but not listed
+  // still answers for it.
+  if (std::strpbrk(pattern, "*?") == nullptr &&
+      GetFileAttributesA(pattern) != INVALID_FILE_ATTRIBUTES) {
+    return true;
+  }
   WIN32_FIND_DATAA entry;
   const HANDLE search = FindFirstFileA(pattern, &entry);
   if (search == INVALID_HANDLE_VALUE) return false;
@@ -242,6 +285,7 @@ constexpr FileServices kPlatformFiles = {
     .create_or_truncate = CreateOrTruncate,
     .read_records = ReadRecords,
     .write_records = WriteRecords,
+    .write_records_at = WriteRecordsAt,
     .file_size_in_records = FileSizeInRecords,
     .at_end_of_file = AtEndOfFile,
     .close = Close,
