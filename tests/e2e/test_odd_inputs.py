@@ -13,6 +13,9 @@ from tallyvane_testing import EARLIER_OUTPUT, ERROR_PREFIX
 from expected_output import expected_record, user_records
 
 ON_WINDOWS = tt.binary().endswith("wine-tallyvane")
+# A cross build's program runs under qemu-user, which needs descriptors of
+# its own.
+EMULATED = "TALLYVANE_EMULATOR" in os.environ
 
 
 def record_count(table):
@@ -131,6 +134,7 @@ class UnlistableFolder(unittest.TestCase):
         self.assertEqual(result.message(), tt.summary_line(3))
         self.assertEqual(len(result.files[tt.OUTPUT_NAME]), tt.TEMPLATE_SIZE + 3 * tt.DBF_RECORD_SIZE)
 
+    @unittest.skipIf(EMULATED, "the emulator needs descriptors of its own")
     def test_without_a_descriptor_to_list_with_the_open_says_so(self):
         # Standard input, output and error and the keyboard's terminal take
         # the four descriptors allowed.

@@ -118,7 +118,11 @@ class SignalLine(unittest.TestCase):
                 table = result.files[tt.OUTPUT_NAME]
                 records = tt.records_in_table(table)
                 self.assertEqual((len(table) - tt.HEADER_SIZE) % tt.DBF_RECORD_SIZE, 0)
-                self.assertEqual(result.stderr,
+                # qemu-user, running a cross build's program, adds a line of
+                # its own on a signal that dumps core.
+                stderr = "".join(line for line in result.stderr.splitlines(keepends=True)
+                                 if not line.startswith("qemu: "))
+                self.assertEqual(stderr,
                                  f"tallyvane: stopped by {name}; USERLOG.DBF holds {records} "
                                  f"record{'' if records == 1 else 's'}\n")
 
