@@ -107,23 +107,29 @@ class ReleaseArchive(unittest.TestCase):
 
     def test_unpacked_anywhere_it_converts_the_sample_log(self):
         program = self.unpack("somewhere/else") / "bin" / "tallyvane"
-        folder = self.scratch / "bbs"
-        folder.mkdir()
         log = tt.source_path("data", "sample", "USERLOG.BBS").read_bytes()
-        (folder / "USERLOG.BBS").write_bytes(log)
-        shutil.copy(program.parent.parent / "share" / "tallyvane" / "UL_BLANK.DBF", folder)
         command = os.environ.get("TALLYVANE_EMULATOR", "").split()[:1] + [program]
         # Nothing of the build's environment that could lead to libraries.
         env = {"PATH": "/usr/bin:/bin", "LANG": "C.UTF-8"}
-        result = subprocess.run(command, cwd=folder, env=env, capture_output=True,
-                                stdin=subprocess.DEVNULL, start_new_session=True,
-                                timeout=TIMEOUT)
-        self.assertEqual(result.returncode, 0, (result.stdout + result.stderr).decode(
-            errors="replace"))
-        self.assertEqual((folder / "USERLOG.DBF").read_bytes(),
-                         expected_output(tt.template_bytes(), log))
-        self.assertIn("┌", result.stdout.decode())  # the UTF-8 picture, with no locale files
-
+        # With a copy of the template beside the log, and with the log alone,
+        # where the program takes the archive's template from beside its bin/.
+        for beside in (True, False):
+            with self.subTest(template_beside_the_log=beside):
+                folder = self.scratch / f"bbs-{beside}"
+                folder.mkdir()
+                (folder / "USERLOG.BBS").write_bytes(log)
+                if beside:
+                    shutil.copy(program.parent.parent / "share" / "tallyvane" / "UL_BLANK.DBF",
+                                folder)
+                result = subprocess.run(command, cwd=folder, env=env, capture_output=True,
+                                        stdin=subprocess.DEVNULL, start_new_session=True,
+                                        timeout=TIMEOUT)
+                self.assertEqual(result.returncode, 0, (result.stdout + result.stderr).decode(
+                    errors="replace"))
+                self.assertEqual((folder / "USERLOG.DBF").read_bytes(),
+                                 expected_output(tt.template_bytes(), log))
+                # The UTF-8 picture, though no locale files are read.
+                self.assertIn("┌", result.stdout.decode())
 
 if __name__ == "__main__":
     unittest.main()
