@@ -45,6 +45,12 @@ if(TALLYVANE_STATIC)
   return()
 endif()
 
+# Linked as Debian links its own programs: every symbol bound at start-up,
+# so that the relocations can be made read-only (relro comes by default).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  target_link_options(tallyvane PRIVATE LINKER:-z,now)
+endif()
+
 install(FILES README.md DESTINATION share/doc/tallyvane)
 # The manual page as it is and the licence, for `cmake --install`; the
 # Debian package has its own forms of both (below).
