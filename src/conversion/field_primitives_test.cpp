@@ -311,9 +311,11 @@ TEST(NumberRule, RightAlignsAndKeepsLeadingCharacters) {
 
 // The quick forms of the Number rule (per width, in groups of four digits
 // from a table, and from the byte table) write what the rule itself gives:
-// IntToText, RightJustify.
+// IntToText, right-aligned by the justifier.
 std::string RuleText(std::int32_t value, std::uint8_t width) {
-  return Str(RightJustify(IntToText(value), width, ' '));
+  char field[kMaxFieldWidth];
+  IntToText(value).WriteRightAligned(field, width, ' ');
+  return std::string(field, width);
 }
 
 // Every value of `values` in every width from 1 to 10, by both forms, each

@@ -6,18 +6,6 @@
 
 namespace tallyvane {
 
-Text255 LeftJustify(const Text255& text, std::uint8_t size, char fill) {
-  char field[kMaxTextLength];
-  text.WriteLeftAligned(field, size, fill);
-  return Text255::FromBytes(field, size);
-}
-
-Text255 RightJustify(const Text255& text, std::uint8_t size, char fill) {
-  char field[kMaxTextLength];
-  text.WriteRightAligned(field, size, fill);
-  return Text255::FromBytes(field, size);
-}
-
 bool FileExists(const Text255& name) { return platform::FindFirstEntry(AsCString(name).chars); }
 
 bool FileExists(const platform::Path& path) { return platform::FindFirstEntry(path.chars); }

@@ -1,6 +1,7 @@
 // The small text and file helpers shared by the conversion and the status
-// screen: two fixed-width justifiers, the decimal text of an integer, and two
-// questions about a file by name that leave nothing open behind them.
+// screen: the decimal text of an integer, and two questions about a file by
+// name that leave nothing open behind them. The two fixed-width justifiers
+// are BoundedText's own, WriteLeftAligned and WriteRightAligned.
 //
 // None of them writes to the screen or reports an error; a failed file query
 // is answered with a value.
@@ -15,15 +16,6 @@
 #include "textui/bounded_text.h"
 
 namespace tallyvane {
-
-// `text` brought to exactly `size` characters: the text at the start and
-// `fill` behind it. A longer text gives its first `size` characters.
-Text255 LeftJustify(const Text255& text, std::uint8_t size, char fill);
-
-// `text` brought to exactly `size` characters: `fill` in front and the text's
-// last character at position `size`. A longer text gives its first `size`
-// characters, exactly as LeftJustify does (255 to width 2 gives "25").
-Text255 RightJustify(const Text255& text, std::uint8_t size, char fill);
 
 // The shortest decimal text of `value`: a minus sign for a negative value, no
 // plus sign, no blanks, no separators. Takes every 32-bit value and, so that

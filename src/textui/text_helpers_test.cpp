@@ -22,41 +22,6 @@ std::string Str(const BoundedText<N>& t) {
   return std::string(t.data(), t.size());
 }
 
-Text255 T(const std::string& s) { return Text255::FromBytes(s.data(), s.size()); }
-
-TEST(TextHelpers, JustifiersBringTextToExactWidthAndKeepLeadingCharacters) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::uint8_t size;
-    char fill;
-    std::string left;
-    std::string right;
-  };
-  const Case cases[] = {
-      {"width 0", "ABC", 0, ' ', "", ""},
-      {"width 0 empty", "", 0, ' ', "", ""},
-      {"empty text", "", 4, '*', "****", "****"},
-      {"exact length", "ABCD", 4, ' ', "ABCD", "ABCD"},
-      {"shorter, blank", "12", 8, ' ', "12      ", "      12"},
-      {"digit zero fill", "7", 2, '0', "70", "07"},
-      {"longer keeps leading (number)", "255", 2, ' ', "25", "25"},
-      {"longer keeps leading (text)", "HELLO WORLD", 5, '.', "HELLO", "HELLO"},
-      {"one short", "ABC", 4, '-', "ABC-", "-ABC"},
-      {"full 255", std::string(255, 'x'), 255, ' ', std::string(255, 'x'), std::string(255, 'x')},
-      {"widest fill", "A", 255, '0', "A" + std::string(254, '0'), std::string(254, '0') + "A"},
-      {"NUL and high bytes kept", std::string("\0\xFF", 2), 3, ' ', std::string("\0\xFF ", 3),
-       std::string(" \0\xFF", 3)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Text255 text = T(c.text);
-    EXPECT_EQ(Str(LeftJustify(text, c.size, c.fill)), c.left);
-    EXPECT_EQ(Str(RightJustify(text, c.size, c.fill)), c.right);
-    EXPECT_EQ(Str(text), c.text) << "the argument must not change";
-  }
-}
-
 TEST(TextHelpers, IntToTextGivesShortestDecimal) {
   struct Case {
     std::int64_t value;
