@@ -11,6 +11,7 @@
 #include <mach-o/dyld.h>
 #endif
 
+#include "platform/path_syntax.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -49,32 +50,9 @@ void CutLastComponent(Path& path) {
 
 }  // namespace
 
-const char* LastComponent(const char* path) {
-  const char* last = std::strrchr(path, kSeparator);
-  return last == nullptr ? path : last + 1;
-}
+bool ClosesFolderPart(const char* path, std::size_t index) { return path[index] == kSeparator; }
 
-void FolderOf(const char* path, Path& folder) {
-  const std::size_t length = static_cast<std::size_t>(LastComponent(path) - path);
-  std::memcpy(folder.chars, path, length);
-  folder.chars[length] = '\0';
-}
-
-bool JoinPath(const char* folder, const char* name, Path& path) {
-  const std::size_t folder_length = std::strlen(folder);
-  const bool separate = folder_length != 0 && folder[folder_length - 1] != kSeparator;
-  const std::size_t length = folder_length + (separate ? 1 : 0) + std::strlen(name);
-  if (length > kMaxPathLength) {
-    path.chars[0] = '\0';
-    return false;
-  }
-  char* end = path.chars;
-  std::memmove(end, folder, folder_length);  // `folder` may be `path` itself
-  end += folder_length;
-  if (separate) *end++ = kSeparator;
-  std::strcpy(end, name);
-  return true;
-}
+char JoiningSeparator(const char*) { return kSeparator; }
 
 bool InstalledDataFolder(Path& folder) {
   Path program;

@@ -2,38 +2,14 @@
 // worker, with no folder to hold them and no installed copy of anything. A
 // '/' still parts a name from a folder that does not exist, so that such a
 // path is looked for and not found.
-#include <cstring>
-
+#include "platform/path_syntax.h"
 #include "platform/platform.h"
 
 namespace platform {
 
-const char* LastComponent(const char* path) {
-  const char* last = std::strrchr(path, '/');
-  return last == nullptr ? path : last + 1;
-}
+bool ClosesFolderPart(const char* path, std::size_t index) { return path[index] == '/'; }
 
-void FolderOf(const char* path, Path& folder) {
-  const std::size_t length = static_cast<std::size_t>(LastComponent(path) - path);
-  std::memcpy(folder.chars, path, length);
-  folder.chars[length] = '\0';
-}
-
-bool JoinPath(const char* folder, const char* name, Path& path) {
-  const std::size_t folder_length = std::strlen(folder);
-  const bool separate = folder_length != 0 && folder[folder_length - 1] != '/';
-  const std::size_t length = folder_length + (separate ? 1 : 0) + std::strlen(name);
-  if (length > kMaxPathLength) {
-    path.chars[0] = '\0';
-    return false;
-  }
-  char* end = path.chars;
-  std::memmove(end, folder, folder_length);  // `folder` may be `path` itself
-  end += folder_length;
-  if (separate) *end++ = '/';
-  std::strcpy(end, name);
-  return true;
-}
+char JoiningSeparator(const char*) { return '/'; }
 
 bool InstalledDataFolder(Path&) { return false; }
 

@@ -5,8 +5,7 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstring>
-
+#include "platform/path_syntax.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -21,49 +20,21 @@ bool IsDriveColon(const char* path, std::size_t i) {
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }
 
+}  // namespace
+
+bool ClosesFolderPart(const char* path, std::size_t index) {
+  return IsSeparator(path[index]) || IsDriveColon(path, index);
+}
+
 // The separator that a path the user wrote already uses, a backslash when
 // it has none: "/media/bbs" goes on with '/', "E:\BBS1" and "BBS1" with a
 // backslash.
-char SeparatorOf(const char* path) {
+char JoiningSeparator(const char* folder) {
   char separator = kSeparator;
-  for (const char* c = path; *c != '\0'; ++c) {
+  for (const char* c = folder; *c != '\0'; ++c) {
     if (IsSeparator(*c)) separator = *c;
   }
   return separator;
-}
-
-}  // namespace
-
-const char* LastComponent(const char* path) {
-  const char* component = path;
-  for (std::size_t i = 0; path[i] != '\0'; ++i) {
-    if (IsSeparator(path[i]) || IsDriveColon(path, i)) component = path + i + 1;
-  }
-  return component;
-}
-
-void FolderOf(const char* path, Path& folder) {
-  const std::size_t length = static_cast<std::size_t>(LastComponent(path) - path);
-  std::memcpy(folder.chars, path, length);
-  folder.chars[length] = '\0';
-}
-
-bool JoinPath(const char* folder, const char* name, Path& path) {
-  const std::size_t folder_length = std::strlen(folder);
-  const bool separate = folder_length != 0 && !IsSeparator(folder[folder_length - 1]) &&
-                        !IsDriveColon(folder, folder_length - 1);
-  const char separator = SeparatorOf(folder);
-  const std::size_t length = folder_length + (separate ? 1 : 0) + std::strlen(name);
-  if (length > kMaxPathLength) {
-    path.chars[0] = '\0';
-    return false;
-  }
-  char* end = path.chars;
-  std::memmove(end, folder, folder_length);  // `folder` may be `path` itself
-  end += folder_length;
-  if (separate) *end++ = separator;
-  std::strcpy(end, name);
-  return true;
 }
 
 bool InstalledDataFolder(Path& folder) {
