@@ -3,7 +3,7 @@
 # emscripten, warnings as errors, and drives it in Debian's chromium,
 # headless, through puppeteer-core from npm (into tests/web/node_modules,
 # which git ignores; no browser is downloaded). Compares its runs with the
-# Linux build's (build/test-g++, built first if missing). The screenshots and
+# Linux build's (build/test-g++, brought up to date first). The screenshots and
 # the saved downloads stay in build/test-web/output/ for a person to look at,
 # and the page as tested in build/test-web/package/.
 # scripts/test.sh runs it after the Linux builds.
@@ -21,10 +21,12 @@ build="$top/build/test-web"
 linux="$top/build/test-g++"
 
 echo "=== wasm32-emscripten (Chromium) ==="
-if [ ! -x "$linux/tallyvane" ] || [ ! -x "$linux/make_sample_log" ]; then
+# Built even when present: a program left from older sources would be the
+# wrong yardstick (after the g++ stage this does nothing).
+if [ ! -f "$linux/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$linux" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
-  cmake --build "$linux" -j "$jobs" --target tallyvane make_sample_log
 fi
+cmake --build "$linux" -j "$jobs" --target tallyvane make_sample_log
 emcmake cmake -S "$top" -B "$build/page" -DCMAKE_BUILD_TYPE=Release -DTALLYVANE_WERROR=ON >/dev/null
 cmake --build "$build/page" -j "$jobs"
 page="$build/page/tallyvane.html"

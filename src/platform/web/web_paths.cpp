@@ -17,7 +17,8 @@ bool InstalledDataFolder(Path&) { return false; }
 // there; its words still say how the page differs.
 const UsageWords& HostUsageWords() {
   static const UsageWords words = {
-      "In the page the user log and the template are the files chosen in it.\n",
+      "In the page the user log is the file chosen in it, and the template the\n"
+      "one the page holds.\n",
       "interrupted\n",
       "",
       "More in the README.\n",
