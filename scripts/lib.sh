@@ -69,6 +69,20 @@ need_packages() {  # SET...
     install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# The build machine's own program, the yardstick that the other hosts' runs
+# are compared with: build/test-g++ (the g++ stage's build), configured when
+# missing and always brought up to date, so that a program left from older
+# sources is never the yardstick (after the g++ stage this does nothing).
+# Exports its path as TALLYVANE_LINUX.
+linux_yardstick() {  # TARGET...
+  local build="$top/build/test-g++"
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
+  fi
+  cmake --build "$build" -j "$jobs" --target "$@"
+  export TALLYVANE_LINUX="$build/tallyvane"
+}
+
 # Runs the stages named, each the shell function stage_NAME, in a shell of its
 # own with errexit on, and fails when any of them failed. One at a time in the
 # order given, each writing to the terminal and the first failure ending it,

@@ -35,9 +35,7 @@ build="$top/build/test-$target"
 echo "=== $triple (qemu-$target) ==="
 # The program to compare with, brought up to date unless given.
 if [ -z "${TALLYVANE_LINUX:-}" ]; then
-  cmake -S "$top" -B "$top/build/test-g++" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
-  cmake --build "$top/build/test-g++" -j "$jobs" --target tallyvane
-  TALLYVANE_LINUX="$top/build/test-g++/tallyvane"
+  linux_yardstick tallyvane
 fi
 export TALLYVANE_LINUX
 options=()

@@ -21,12 +21,7 @@ build="$top/build/test-web"
 linux="$top/build/test-g++"
 
 echo "=== wasm32-emscripten (Chromium) ==="
-# Built even when present: a program left from older sources would be the
-# wrong yardstick (after the g++ stage this does nothing).
-if [ ! -f "$linux/CMakeCache.txt" ]; then
-  cmake -S "$top" -B "$linux" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
-fi
-cmake --build "$linux" -j "$jobs" --target tallyvane make_sample_log
+linux_yardstick tallyvane make_sample_log
 emcmake cmake -S "$top" -B "$build/page" -DCMAKE_BUILD_TYPE=Release -DTALLYVANE_WERROR=ON >/dev/null
 cmake --build "$build/page" -j "$jobs"
 page="$build/page/tallyvane.html"
@@ -40,7 +35,7 @@ cd "$top/tests/web"
 TALLYVANE_PAGE="$page" TALLYVANE="$linux/tallyvane" \
   TALLYVANE_MAKE_SAMPLE_LOG="$linux/make_sample_log" TALLYVANE_SOURCE_DIR="$top" \
   TALLYVANE_WEB_OUTPUT="$build/output" \
-  node --test --test-reporter=spec page_test.mjs
+  node --test page_test.mjs
 # The page as tested, for a release beside the ZIP and the .deb.
 mkdir -p "$build/package"
 cp "$page" "$build/package/tallyvane.html"

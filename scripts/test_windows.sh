@@ -2,7 +2,7 @@
 # The Windows part of the test suite: cross-builds tallyvane.exe with
 # MinGW-w64, warnings as errors, runs its unit tests, the end-to-end file
 # cases, the screen tests and the ZIP's test under Wine, compares its runs
-# with the Linux build's (build/test-g++, built first if missing), and makes
+# with the Linux build's (build/test-g++, brought up to date first), and makes
 # the ZIP. scripts/test.sh runs it after the Linux builds; tests/wine/README.md
 # says what it sets Wine up for.
 set -euo pipefail
@@ -13,7 +13,6 @@ need_packages build script-tests windows
 
 started=$(date +%s)
 build="$top/build/test-windows"
-linux="$top/build/test-g++"
 
 # A Wine prefix of this run's own. Without WINEDEBUG=-all Wine's own notes
 # reach stderr; without a UTF-8 locale the box characters become '?'.
@@ -40,11 +39,7 @@ wineserver -p
 wineboot >/dev/null 2>&1
 
 echo "=== x86_64-w64-mingw32 (Wine) ==="
-if [ ! -x "$linux/tallyvane" ]; then
-  cmake -S "$top" -B "$linux" -DCMAKE_CXX_COMPILER=g++ -DTALLYVANE_WERROR=ON >/dev/null
-  cmake --build "$linux" -j "$jobs" --target tallyvane
-fi
-export TALLYVANE_LINUX="$linux/tallyvane"
+linux_yardstick tallyvane
 cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" \
   -DTALLYVANE_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs"
