@@ -5,6 +5,7 @@
 #define TALLYVANE_PLATFORM_POSIX_POSIX_INTERNAL_H_
 
 #include <cstddef>
+#include <cstdint>
 
 namespace platform::posix {
 
@@ -31,8 +32,16 @@ bool ScreenIsLive();
 void NoteWindowChanged();
 // Async-signal-safe: stdout was a terminal when the screen started.
 bool StdoutIsTerminal();
-// Draws a frame when one is due.
-void PresentIfDue();
+// The monotonic clock, read when first asked for and then kept: the frame
+// check and the ask check of one key check share a reading, which costs
+// more than either check itself.
+struct ClockReading {
+  bool taken = false;
+  std::int64_t nanoseconds = 0;
+};
+std::int64_t Now(ClockReading& clock);
+// Draws a frame when one is due, by the clock's reading.
+void PresentIfDue(ClockReading& clock);
 // The screen's part of the end of the process: the last frame with the
 // colours reset and the cursor shown, or, when stdout is not a live
 // terminal, the final picture as plain text. Idempotent.

@@ -15,7 +15,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <ctime>
 
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
@@ -41,7 +40,6 @@ constexpr int kRestoreAttempts = 3;
 // own reads and writes. A key is still seen within about a millisecond, and
 // the first check asks at once, so keys typed ahead are there from the start.
 constexpr std::int64_t kAskIntervalNanoseconds = 1'000'000;
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 int tty = -1;
 struct termios saved_mode;
@@ -90,8 +88,6 @@ bool KeyWaitingNow() {
   return KeyWaiting(keys);
 }
 
-// True on the first call and then once the ask interval has passed since
-// the last true answer.
 bool StdoutIsPipe() {
   struct stat status;
   return fstat(STDOUT_FILENO, &status) == 0 &&
@@ -119,11 +115,10 @@ bool WaitUntilInFront(int fd) {
   return true;
 }
 
-bool AskingIsDue() {
-  struct timespec now_spec;
-  clock_gettime(CLOCK_MONOTONIC, &now_spec);
-  const std::int64_t now =
-      static_cast<std::int64_t>(now_spec.tv_sec) * kNanosecondsPerSecond + now_spec.tv_nsec;
+// True on the first call and then once the ask interval has passed since
+// the last true answer.
+bool AskingIsDue(posix::ClockReading& clock) {
+  const std::int64_t now = posix::Now(clock);
   if (asked_yet && now - last_asked < kAskIntervalNanoseconds) return false;
   asked_yet = true;
   last_asked = now;
@@ -191,19 +186,23 @@ void StopKeyboard() {
 }  // namespace posix
 
 bool KeyPressed() {
-  posix::PresentIfDue();
+  // The record loop checks twice a record: the frame and the ask interval
+  // go by one reading of the clock.
+  posix::ClockReading clock;
+  posix::PresentIfDue(clock);
   // Queued keys are handed out one per call without asking the terminal;
   // an empty queue is refilled at most once per ask interval. An ESC read
   // with the keys before it is not handed out yet: it is settled at once.
   if (KeyWaiting(keys)) return true;
   if (tty < 0) return false;
-  if (!EscapeIsPending(keys) && !AskingIsDue()) return false;
+  if (!EscapeIsPending(keys) && !AskingIsDue(clock)) return false;
   return KeyWaitingNow();
 }
 
 std::uint8_t ReadKey() {
   for (;;) {
-    posix::PresentIfDue();
+    posix::ClockReading clock;
+    posix::PresentIfDue(clock);
     if (KeyWaitingNow()) return TakeKey(keys);
     if (tty < 0 || !WaitForBytes(kWaitForever)) return 0;
   }

@@ -87,7 +87,7 @@ void DrawFrame(const CursorState& cursor) {
   drew_a_frame = true;
 }
 
-void Present(bool now) {
+void Present(bool now, posix::ClockReading& clock) {
   if (!started || !live) return;
   if (window_changed) {
     window_changed = 0;
@@ -97,10 +97,13 @@ void Present(bool now) {
     now = true;
   }
   if (!now && (frames_on_request_only ||
-               (drew_a_frame && MonotonicNow() - last_frame_time < kFrameInterval))) {
+               (drew_a_frame && posix::Now(clock) - last_frame_time < kFrameInterval))) {
     return;
   }
   DrawFrame(ScreenCursor);
+  // The frame took time to write: later checks go by the clock after it.
+  clock.nanoseconds = last_frame_time;
+  clock.taken = true;
 }
 
 void ResetPresenter() {
@@ -177,7 +180,15 @@ void NoteWindowChanged() { window_changed = 1; }
 
 bool StdoutIsTerminal() { return stdout_is_terminal != 0; }
 
-void PresentIfDue() { Present(false); }
+std::int64_t Now(ClockReading& clock) {
+  if (!clock.taken) {
+    clock.nanoseconds = MonotonicNow();
+    clock.taken = true;
+  }
+  return clock.nanoseconds;
+}
+
+void PresentIfDue(ClockReading& clock) { Present(false, clock); }
 
 void FinishScreen() {
   if (!started) return;
@@ -195,11 +206,15 @@ void FinishScreen() {
 
 }  // namespace posix
 
-void PresentStoredCells() { Present(false); }
+void PresentStoredCells() {
+  posix::ClockReading clock;
+  Present(false, clock);
+}
 
 void PresentClearedScreen() {
   drawn.valid = false;  // the terminal is cleared as a whole, not cell by cell
-  Present(false);
+  posix::ClockReading clock;
+  Present(false, clock);
 }
 
 namespace test_seams {
