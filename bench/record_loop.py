@@ -38,7 +38,6 @@ import time
 
 import instructions
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
 SMALL_USERS = 10_000
 
 
@@ -88,15 +87,6 @@ def run_live(binary, directory):
     return seconds, os.waitstatus_to_exitcode(status), rss()
 
 
-def make_folder(parent, name, build, users):
-    directory = pathlib.Path(parent) / name
-    directory.mkdir()
-    shutil.copy(ROOT / "data" / "UL_BLANK.DBF", directory)
-    subprocess.check_call([str(build / "make_sample_log"),
-                           str(directory / "USERLOG.BBS"), str(users), "1995"])
-    return directory
-
-
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -109,8 +99,8 @@ def main():
     floor = str(build / "io_floor")
 
     with tempfile.TemporaryDirectory(prefix="tallyvane-bench-") as scratch:
-        small = make_folder(scratch, "small", build, SMALL_USERS)
-        large = make_folder(scratch, "large", build, users)
+        small = instructions.make_folder(scratch, "small", build, SMALL_USERS)
+        large = instructions.make_folder(scratch, "large", build, users)
         _, code, small_rss = run_to_file(tallyvane, small)
         if code != 0:
             sys.exit(f"tallyvane at {SMALL_USERS} users ended with {code}")
