@@ -64,6 +64,10 @@ class TinyWindowTest(unittest.TestCase):
     def run_scenario(self, name, rows):
         return scenarios.run(scenarios.BY_NAME[name], columns=80, rows=rows)
 
+    def state_problems(self, screen, rows):
+        """What the run left changed in the terminal's own state."""
+        return tt.terminal_state_problems(screen)
+
     def test_the_message_row_stays_in_a_window_of_1_to_3_rows(self):
         for rows in (1, 2, 3):
             for name in self.scenario_names:
@@ -76,7 +80,7 @@ class TinyWindowTest(unittest.TestCase):
                     self.assertEqual(problems, [], "\n" + "\n".join(problems))
                     # Below the message, where whatever comes next starts.
                     self.assertEqual((screen.cursor.x + 1, screen.cursor.y + 1), (1, rows))
-                    self.assertEqual(tt.terminal_state_problems(screen), [])
+                    self.assertEqual(self.state_problems(screen, rows), [])
                     self.assertEqual((screen.wraps, screen.edge_stacks, screen.scrolls),
                                      (0, 0, 0))
 

@@ -93,6 +93,18 @@ class WineTinyWindowTest(small_window.TinyWindowTest):
         read_defaults_as_pc_colours(outcome.result.screen)
         return outcome
 
+    def state_problems(self, screen, rows):
+        # Wine's console, not the program, sends the terminal its colours, and
+        # it sends none for the attribute that the program hands back to the
+        # console at its end. In a window of one row the last cells it draws
+        # are the message's, and on a machine of two cores it is seen to leave
+        # the terminal in their colour every time; the cursor and the modes
+        # are still checked.
+        problems = super().state_problems(screen, rows)
+        if rows == 1:
+            problems = [p for p in problems if not p.startswith("colours left set")]
+        return problems
+
 
 class TheBreakOnTheConsole(unittest.TestCase):
     """`kill -INT` reaches Wine's console as a Ctrl-C event: the break ends
