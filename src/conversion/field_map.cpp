@@ -31,7 +31,7 @@ constexpr std::size_t PreviousTokenField(std::size_t i) {
 // and a field naming the token of the field before (1 and 2) copies its
 // value.
 template <std::size_t I>
-[[gnu::always_inline]] inline void TakeToken(TokenText& text) {
+[[gnu::always_inline]] inline void TakeToken(DecodedValue<I>& text) {
   constexpr FieldSource source = kFields[I].source;
   constexpr std::size_t previous = PreviousTokenField(I);
   constexpr ByteRange area = source.pieces[0];
@@ -44,7 +44,7 @@ template <std::size_t I>
   if constexpr (area_held) {
     if constexpr (kFields[previous].source.token == source.token) {
       static_assert(kFields[previous].width == kFields[I].width, "a shared token fits both");
-      text = DecodedUser.values[previous].text;
+      text = std::get<previous>(DecodedUser.values);
       return;
     }
     taken = kFields[previous].source.token;
@@ -88,60 +88,45 @@ template <std::size_t I>
 void DecodeField() {
   constexpr FieldEntry entry = kFields[I];
   constexpr FieldSource source = entry.source;
-  FieldValue& value = DecodedUser.values[I];
+  constexpr SourceKind kind = source.kind;
+  DecodedValue<I>& value = std::get<I>(DecodedUser.values);
   const std::uint8_t byte = UserRecord[source.offset];
-  if constexpr (source.kind == SourceKind::kToken) TakeToken<I>(value.text);
-  switch (source.kind) {
-    case SourceKind::kToken:  // taken above, where its place among the token fields is known
-      break;
-    case SourceKind::kChars:
-      value.text.Clear();
-      for (std::size_t i = 0; i < source.piece_count; ++i) {
-        AppendByteRange(value.text, source.pieces[i].first, source.pieces[i].last);
-      }
-      break;
-    case SourceKind::kUnsignedByte:
-      value.number = byte;
-      break;
-    case SourceKind::kBitPattern:
-      WriteBitPattern(value.text.Overwrite<kBitPatternLength>(), source.offset);
-      break;
-    case SourceKind::kFlag:
-      value.flag = (byte & source.mask) != 0;
-      break;
-    case SourceKind::kPackedBits:
-      value.number = (byte >> source.shift) & source.mask;
-      break;
-    case SourceKind::kCounterByte:
-      // Within 8 bits, so 255 becomes 0.
-      value.number = byte > kCounterAdjustAbove ? static_cast<std::uint8_t>(byte + 1) : byte;
-      break;
-    case SourceKind::kWord16:
-      value.number = Word16(source.offset);
-      break;
-    case SourceKind::kWord16MsbFirst:
-      value.number = Word16MsbFirst(source.offset);
-      break;
-    case SourceKind::kLong32:
-      value.number = Long32(source.offset);
-      break;
-    case SourceKind::kDate:
-      WriteDateText(value.text.Overwrite<kDateTextLength>(), source.offset);
-      break;
-    case SourceKind::kTime:
-      WriteTimeText(value.text.Overwrite<kTimeTextLength>(), source.offset);
-      break;
-    case SourceKind::kRawByte:
-      value.byte = byte;
-      break;
-  }
-  // A token or a raw range may be longer than its field; a date, a time or
-  // a bit picture never is, as the table's widths are checked here.
-  if constexpr (source.kind == SourceKind::kToken || source.kind == SourceKind::kChars) {
-    value.text.KeepFront(entry.width);
+  if constexpr (kind == SourceKind::kToken) {
+    TakeToken<I>(value);
+  } else if constexpr (kind == SourceKind::kChars) {
+    // Every range is copied whole; the field is as wide as they are.
+    static_assert(TextLengthOf(source) == entry.width, "the ranges fill their field");
+    value.Clear();
+    for (std::size_t i = 0; i < source.piece_count; ++i) {
+      AppendByteRange(value, source.pieces[i].first, source.pieces[i].last);
+    }
+  } else if constexpr (kind == SourceKind::kUnsignedByte || kind == SourceKind::kRawByte) {
+    value = byte;
+  } else if constexpr (kind == SourceKind::kBitPattern) {
+    WriteBitPattern(value.template Overwrite<kBitPatternLength>(), source.offset);
+  } else if constexpr (kind == SourceKind::kFlag) {
+    value = (byte & source.mask) != 0;
+  } else if constexpr (kind == SourceKind::kPackedBits) {
+    value = static_cast<std::uint8_t>((byte >> source.shift) & source.mask);
+  } else if constexpr (kind == SourceKind::kCounterByte) {
+    // Within 8 bits, so 255 becomes 0.
+    value = byte > kCounterAdjustAbove ? static_cast<std::uint8_t>(byte + 1) : byte;
+  } else if constexpr (kind == SourceKind::kWord16) {
+    value = Word16(source.offset);
+  } else if constexpr (kind == SourceKind::kWord16MsbFirst) {
+    value = Word16MsbFirst(source.offset);
+  } else if constexpr (kind == SourceKind::kLong32) {
+    value = Long32(source.offset);
+  } else if constexpr (kind == SourceKind::kDate) {
+    WriteDateText(value.template Overwrite<kDateTextLength>(), source.offset);
   } else {
-    static_assert(FixedTextLength(source.kind) <= entry.width, "the text fits its field");
+    static_assert(kind == SourceKind::kTime, "every kind has its reader");
+    WriteTimeText(value.template Overwrite<kTimeTextLength>(), source.offset);
   }
+  // A token may be longer than its field, and keeps its front (the text
+  // type holds no more); a date, a time or a bit picture never is, as the
+  // table's widths are checked here.
+  static_assert(FixedTextLength(kind) <= entry.width, "the text fits its field");
 }
 
 // True for the sources whose value is one byte, 0 to 255.
@@ -160,27 +145,27 @@ template <std::size_t I>
 void EncodeField() {
   constexpr FieldEntry entry = kFields[I];
   constexpr std::size_t position = kFieldPositions[I];
-  const FieldValue& value = DecodedUser.values[I];
+  const DecodedValue<I>& value = std::get<I>(DecodedUser.values);
   if constexpr (entry.rule == FieldRule::kText) {
     // Every field but a token's is exactly as wide as its text.
     if constexpr (TextLengthOf(entry.source) == entry.width) {
-      PutFullTextField<entry.width>(position, value.text);
+      PutFullTextField<entry.width>(position, value);
     } else {
-      PutTextField<entry.width>(position, value.text);
+      PutTextField<entry.width>(position, value);
     }
   } else if constexpr (entry.rule == FieldRule::kNumber) {
     if constexpr (IsByteValue(entry.source.kind)) {
-      PutByteNumberField<entry.width>(position, static_cast<std::uint8_t>(value.number));
+      PutByteNumberField<entry.width>(position, value);
     } else if constexpr (IsWordValue(entry.source.kind)) {
-      PutWordNumberField<entry.width>(position, static_cast<std::uint16_t>(value.number));
+      PutWordNumberField<entry.width>(position, value);
     } else {
-      PutLongNumberField<entry.width>(position, value.number);
+      PutLongNumberField<entry.width>(position, value);
     }
   } else if constexpr (entry.rule == FieldRule::kLogical) {
-    PutLogicalField(position, value.flag);
+    PutLogicalField(position, value);
   } else {
     static_assert(entry.rule == FieldRule::kRaw, "every rule has its writer");
-    PutRawField(position, value.byte);
+    PutRawField(position, value);
   }
 }
 

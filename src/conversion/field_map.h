@@ -14,6 +14,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
+#include <utility>
 
 #include "conversion/dbf_layout.h"
 #include "conversion/field_primitives.h"
@@ -335,20 +337,39 @@ inline constexpr std::array<std::size_t, kFieldCount + 1> kFieldPositions = Fiel
 static_assert(kFieldPositions[kFieldCount] == kDbfRecordSize,
               "the fields and the deletion flag fill the record exactly");
 
-// One decoded field: `text` for the Text rule, `number` (widened to signed
-// 32 bits) for the Number rule, `flag` for the Logical rule, `byte` for the
-// Raw rule. Texts hold at most the field's width.
-struct FieldValue {
-  TokenText text;
-  std::int32_t number = 0;
-  bool flag = false;
-  std::uint8_t byte = 0;
-};
+// The type of one decoded field's value, by its rule and source: a text
+// of at most the field's width, the number its source holds (8 bits, 16
+// bits, or signed 32 bits), a flag, or one raw byte.
+template <std::size_t I>
+constexpr auto DecodedValueOf() {
+  constexpr FieldEntry entry = kFields[I];
+  if constexpr (entry.rule == FieldRule::kText) {
+    return BoundedText<entry.width>();
+  } else if constexpr (entry.rule == FieldRule::kLogical) {
+    return bool{};
+  } else if constexpr (entry.rule == FieldRule::kRaw ||
+                       TraitsOf(entry.source.kind).byte_count == 1) {
+    return std::uint8_t{};
+  } else if constexpr (TraitsOf(entry.source.kind).byte_count == 2) {
+    return std::uint16_t{};
+  } else {
+    return std::int32_t{};
+  }
+}
+template <std::size_t I>
+using DecodedValue = decltype(DecodedValueOf<I>());
 
-// The values of the record decoded last; index i belongs to kFields[i].
+// The values of the record decoded last, each of the type its field takes,
+// held together in a few hundred bytes: element i belongs to kFields[i].
 // Written only by DecodeUserRecord, read by EncodeUserRecord.
+template <typename Indices>
+struct DecodedValues;
+template <std::size_t... I>
+struct DecodedValues<std::index_sequence<I...>> {
+  using type = std::tuple<DecodedValue<I>...>;
+};
 struct DecodedUserRecord {
-  FieldValue values[kFieldCount];
+  typename DecodedValues<std::make_index_sequence<kFieldCount>>::type values;
 };
 extern DecodedUserRecord DecodedUser;
 

@@ -62,15 +62,16 @@ inline std::size_t NextTokenLength() {
 // loses the token and the NUL; once it is empty every call gives the empty
 // text. Inline, for the field map's ten tokens a record, each with the
 // length of its field.
-template <std::size_t kLength>
-[[gnu::always_inline]] inline void NextTokenOfLength(TokenText& token) {
+template <std::size_t kLength, std::size_t N>
+[[gnu::always_inline]] inline void NextTokenOfLength(BoundedText<N>& token) {
   static_assert(kLength >= 1 && kLength <= kMaxFieldWidth, "a token holds up to 64 characters");
+  static_assert(kLength <= N, "the token's text holds its length");
   const std::size_t length = field_internal::NextTokenLength();
   const std::size_t kept = length < kLength ? length : kLength;
   if (WorkText.size() >= kLength) {
     // A copy of a size known here, in a few wide moves; all its characters
     // are WorkText's, and the token keeps those of its own.
-    std::memcpy(token.Overwrite<kLength>(), WorkText.data(), kLength);
+    std::memcpy(token.template Overwrite<kLength>(), WorkText.data(), kLength);
     token.KeepFront(kept);
   } else {
     token.Clear();
