@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/decimal.h"
 #include "status/run_state.h"
@@ -212,20 +213,24 @@ void PutField(std::size_t start, std::uint8_t width, const BoundedText<N>& text)
 // known at compile time, both what PutField writes.
 namespace field_internal {
 
-// Copies `count` characters, at most 64, from `from` to `to`: in moves of
-// 16, 8, 4 or 1 characters, the last of them ending at `count` and so
-// perhaps writing again what the one before wrote. Inline, where a copy of
-// a length known only at run time would call the library.
+// Copies `count` characters, at most 64, from `from` to `to`: in two moves
+// of 32, 16, 8 or 4 characters, the second ending at `count` and so perhaps
+// writing again what the first wrote, or byte by byte below 4. No loop
+// over the length, which a compiler would turn back into a copy of a
+// length known only at run time, a call or a slow string move.
 inline void CopyShortText(char* to, const char* from, std::size_t count) {
-  if (count >= 16) {
-    for (std::size_t i = 0; i + 16 < count; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + count - 16, from + count - 16, 16);
+  const auto two_moves = [&](auto size) {
+    std::memcpy(to, from, size);
+    std::memcpy(to + count - size, from + count - size, size);
+  };
+  if (count >= 32) {
+    two_moves(std::integral_constant<std::size_t, 32>());
+  } else if (count >= 16) {
+    two_moves(std::integral_constant<std::size_t, 16>());
   } else if (count >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + count - 8, 8);
+    two_moves(std::integral_constant<std::size_t, 8>());
   } else if (count >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
+    two_moves(std::integral_constant<std::size_t, 4>());
   } else {
     for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
   }
