@@ -16,10 +16,13 @@ count, and the instructions a record that bench/instructions.py counts
 machine. Interleaving the rounds lets the load of a shared machine hit all
 three alike. A figure to compare, never a test.
 
-    bench/record_loop.py BUILD_DIR [USERS] [ROUNDS]
+    bench/record_loop.py [--cpu N] BUILD_DIR [USERS] [ROUNDS]
 
 BUILD_DIR holds the built tallyvane, io_floor and make_sample_log; USERS is
-1,000,000 and ROUNDS 5 unless given. The scratch folder (512 bytes a user)
+1,000,000 and ROUNDS 5 unless given. --cpu N runs every measured program,
+the floor and tallyvane alike, on processor N alone (this script and its
+reading of the live runs' terminal stay free): on a shared machine the runs
+then move less from one round to the next. The scratch folder (512 bytes a user)
 is made under $TMPDIR and removed at the end. Needs GNU time (Debian's
 package "time") for the peak RSS.
 """
@@ -46,6 +49,16 @@ SMALL_USERS = 10_000
 TIME = "/usr/bin/time"
 
 
+# The processor the measured programs run on; None: wherever the system puts them.
+CPU = None
+
+
+def on_chosen_cpu():
+    """In a child about to exec: keeps it, and what it starts, on CPU."""
+    if CPU is not None:
+        os.sched_setaffinity(0, {CPU})
+
+
 def timed(binary, directory):
     """The command line, and a function giving its peak RSS in KiB."""
     rss_file = directory / "rss.txt"
@@ -60,7 +73,8 @@ def run_to_file(binary, directory):
         start = time.perf_counter()
         code = subprocess.call(command, cwd=directory, stdout=out,
                                stderr=subprocess.STDOUT,  # its one line, as in a batch log
-                               stdin=subprocess.DEVNULL, start_new_session=True)
+                               stdin=subprocess.DEVNULL, start_new_session=True,
+                               preexec_fn=on_chosen_cpu)
         seconds = time.perf_counter() - start
     return seconds, code, rss()
 
@@ -71,6 +85,7 @@ def run_live(binary, directory):
     start = time.perf_counter()
     pid, master = os.forkpty()
     if pid == 0:
+        on_chosen_cpu()
         fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.chdir(directory)
         os.environ.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -88,13 +103,18 @@ def run_live(binary, directory):
 
 
 def main():
-    if len(sys.argv) < 2:
+    global CPU
+    args = sys.argv[1:]
+    if args[:1] == ["--cpu"] and len(args) >= 2:
+        CPU = int(args[1])
+        args = args[2:]
+    if not args:
         sys.exit(__doc__)
     if not os.access(TIME, os.X_OK):
         sys.exit(f"{TIME} is missing: apt-get install time")
-    build = pathlib.Path(sys.argv[1]).resolve()
-    users = int(sys.argv[2]) if len(sys.argv) > 2 else 1_000_000
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    build = pathlib.Path(args[0]).resolve()
+    users = int(args[1]) if len(args) > 1 else 1_000_000
+    rounds = int(args[2]) if len(args) > 2 else 5
     tallyvane = str(build / "tallyvane")
     floor = str(build / "io_floor")
 
@@ -118,7 +138,8 @@ def main():
                 if binary == tallyvane:
                     large_rss = max(large_rss, rss)
 
-    print(f"users per run: {users:,}   rounds: {rounds}   cores: {os.cpu_count()}")
+    where = f"processor {CPU}" if CPU is not None else "any processor"
+    print(f"users per run: {users:,}   rounds: {rounds}   cores: {os.cpu_count()}   runs on {where}")
     for name in runs:
         median = statistics.median(seconds[name])
         line = f"{name:6} {users / median:>12,.0f} records/s  (median {median:.3f} s)"
