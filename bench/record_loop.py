@@ -14,7 +14,8 @@ the peak resident set size of tallyvane at 10,000 users and at the full
 count, and the instructions a record that bench/instructions.py counts
 (when valgrind is installed), the one figure that does not move with the
 machine. Interleaving the rounds lets the load of a shared machine hit all
-three alike. A figure to compare, never a test.
+three alike; the spread of the rounds' ratios is printed beside their
+median. A figure to compare, never a test.
 
     bench/record_loop.py [--cpu N] BUILD_DIR [USERS] [ROUNDS]
 
@@ -145,7 +146,8 @@ def main():
         line = f"{name:6} {users / median:>12,.0f} records/s  (median {median:.3f} s)"
         if name != "floor":
             ratios = [t / f for t, f in zip(seconds[name], seconds["floor"])]
-            line += f"   median ratio to the floor {statistics.median(ratios):.2f}"
+            line += (f"   median ratio to the floor {statistics.median(ratios):.2f}"
+                     f" (rounds {min(ratios):.2f} to {max(ratios):.2f})")
         print(line)
     print(f"peak RSS of tallyvane: {small_rss / 1024:.2f} MiB at {SMALL_USERS:,} users, "
           f"{large_rss / 1024:.2f} MiB at {users:,} users")
