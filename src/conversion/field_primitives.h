@@ -120,9 +120,29 @@ inline void WriteBitPattern(char* out, std::size_t offset) {
   std::copy_n(field_internal::kBitPictures[UserRecord[offset]].data(), kBitPatternLength, out);
 }
 
+namespace field_internal {
+
+// The `sizeof(T)` bytes at `offset`, least significant first: on a host
+// that keeps its integers so (every one but s390x among ours) in one load,
+// on the others byte by byte.
+template <typename T>
+T LeastSignificantFirst(std::size_t offset) {
+  T value = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&value, UserRecord + offset, sizeof value);
+  } else {
+    for (std::size_t i = sizeof value; i-- > 0;) {
+      value = static_cast<T>(value << 8 | UserRecord[offset + i]);
+    }
+  }
+  return value;
+}
+
+}  // namespace field_internal
+
 // Least significant byte first, unsigned.
 inline std::uint16_t Word16(std::size_t offset) {
-  return static_cast<std::uint16_t>(UserRecord[offset] | (UserRecord[offset + 1] << 8));
+  return field_internal::LeastSignificantFirst<std::uint16_t>(offset);
 }
 // The user record's one big-endian pair: most significant byte first.
 inline std::uint16_t Word16MsbFirst(std::size_t offset) {
@@ -130,12 +150,8 @@ inline std::uint16_t Word16MsbFirst(std::size_t offset) {
 }
 // Four bytes, least significant first, two's complement.
 inline std::int32_t Long32(std::size_t offset) {
-  const std::uint32_t bits = static_cast<std::uint32_t>(UserRecord[offset]) |
-                             static_cast<std::uint32_t>(UserRecord[offset + 1]) << 8 |
-                             static_cast<std::uint32_t>(UserRecord[offset + 2]) << 16 |
-                             static_cast<std::uint32_t>(UserRecord[offset + 3]) << 24;
   // Two's complement by definition since C++20, so the cast keeps the sign.
-  return static_cast<std::int32_t>(bits);
+  return static_cast<std::int32_t>(field_internal::LeastSignificantFirst<std::uint32_t>(offset));
 }
 
 namespace field_internal {
