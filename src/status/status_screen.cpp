@@ -70,6 +70,15 @@ void WriteBoxTitle(std::int16_t top, std::uint8_t color, const char* title) {
   WriteAt(kTextColumn, static_cast<std::uint8_t>(top), color, kBlack, line);
 }
 
+// The counter as ShowProgress drew it last: a count one higher changes
+// only its last cells. ShowConverting starts it afresh for each run.
+struct ShownCounter {
+  std::int64_t count = -1;  // below 0: nothing kept, draw it whole
+  std::size_t length = 0;   // its digits, at the front of the cells
+  char cells[kCounterWidth];
+};
+ShownCounter shown_counter;
+
 }  // namespace
 
 void PaintStatusScreen() {
@@ -109,29 +118,56 @@ void ShowConverting() {
   WriteAt(kTextColumn, kConvertingRow, kWhite, kBlack,
           "Converting TBBS user data to xBase format....");
   WriteAt(kTextColumn, kCounterLabelRow, kWhite, kBlack, "Currently converting record #");
+  shown_counter.count = -1;
 }
 
 // The one write of the record loop: eight cells, always at least eight, so
 // that a shorter number never leaves digits of an earlier one behind. A
 // longer number (a log of 100 million users and more) takes the cells it
 // needs: the count only grows, and the box has room for every count the
-// header can state. The digits go straight into the cells, as this runs
-// once a record.
+// header can state. As this runs once a record, the count one above the
+// one drawn last is counted up in the digits kept from it, and only the
+// cells that change are written (the blanks behind stay as they were);
+// any other count is drawn whole.
 void ShowProgress() {
+  constexpr std::int64_t kEightDigitCounts = 100'000'000;
+  const std::uint8_t attribute = TextAttr(kWhite, kBlack);
+  char* const kept = shown_counter.cells;
+  if (shown_counter.count >= 0 && RecordsWritten == shown_counter.count + 1 &&
+      RecordsWritten < kEightDigitCounts) {
+    // Each 9 at the end carries into the digit before it; when every digit
+    // was a 9, the count has one digit more, a 1 and zeros.
+    std::size_t first = shown_counter.length;
+    while (first > 0 && kept[first - 1] == '9') kept[--first] = '0';
+    if (first == 0) {
+      kept[shown_counter.length++] = '0';
+      kept[0] = '1';
+    } else {
+      --first;
+      ++kept[first];
+    }
+    shown_counter.count = RecordsWritten;
+    WriteCells(static_cast<std::uint8_t>(kCounterColumn + first), kCounterRow, attribute,
+               kept + first, shown_counter.length - first);
+    return;
+  }
   // The formatter asks for the room of its longest text in front of where
   // its text ends; the counter's quick form puts its blanks there.
   char room_and_cells[2 * platform::kMaxDecimalLength];
   char* const cells = room_and_cells + platform::kMaxDecimalLength;
   std::fill_n(cells, kCounterWidth, ' ');
   const std::size_t length = platform::DecimalLength(RecordsWritten);
-  constexpr std::int64_t kEightDigitCounts = 100'000'000;
   if (RecordsWritten >= 0 && RecordsWritten < kEightDigitCounts) {
     platform::WriteBlankPaddedDigits<kCounterWidth>(static_cast<std::uint32_t>(RecordsWritten),
                                                     cells + length);
+    std::copy_n(cells, kCounterWidth, kept);
+    shown_counter.count = RecordsWritten;
+    shown_counter.length = length;
   } else {
     platform::FormatDecimal(RecordsWritten, cells + length);
+    shown_counter.count = -1;
   }
-  WriteCells(kCounterColumn, kCounterRow, TextAttr(kWhite, kBlack), cells,
+  WriteCells(kCounterColumn, kCounterRow, attribute, cells,
              std::max<std::size_t>(length, kCounterWidth));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -160,6 +161,46 @@ TEST_F(StatusScreenTest, ProgressCounterIsAtLeastEightCellsAtColumn43) {
     ExpectAttr(16, 42, 42, kBlankAttr);
     ExpectAttr(16, c.last_column + 1, c.last_column + 1, kBlankAttr);
   }
+}
+
+// The record loop counts up one at a time, and the counter is drawn from
+// the digits it showed last: each step must show what a whole drawing of
+// the count shows, through every carry and past eight digits.
+TEST_F(StatusScreenTest, ProgressCounterCountingUpShowsEachCountWhole) {
+  const std::int64_t starts[] = {0, 8, 98, 1999, 9999999, 99999997};
+  for (const std::int64_t start : starts) {
+    PaintStatusScreen();
+    ShowConverting();
+    for (std::int64_t count = start; count <= start + 3; ++count) {
+      SCOPED_TRACE(count);
+      RecordsWritten = count;
+      fake_.stored_calls = 0;
+      ShowProgress();
+      std::string cells = std::to_string(count);
+      const int last_column = 42 + static_cast<int>(std::max<std::size_t>(cells.size(), 8));
+      cells.resize(11, ' ');
+      EXPECT_EQ(Row(16).substr(41, 12), " " + cells);
+      EXPECT_EQ(fake_.stored_calls, 1);
+      ExpectAttr(16, 43, 43 + static_cast<int>(std::to_string(count).size()) - 1, kWhite);
+      ExpectAttr(16, last_column + 1, last_column + 1, kBlankAttr);
+    }
+  }
+}
+
+// A new run's screen holds none of the last run's digits: its first count
+// is drawn whole, even when it is one above the count drawn last.
+TEST_F(StatusScreenTest, ProgressCounterStartsAfreshWithEachRun) {
+  PaintStatusScreen();
+  ShowConverting();
+  RecordsWritten = 11;
+  ShowProgress();
+  fake_.Reset();
+  PaintStatusScreen();
+  ShowConverting();
+  RecordsWritten = 12;
+  ShowProgress();
+  EXPECT_EQ(Row(16).substr(41, 12), " 12         ");
+  ExpectAttr(16, 43, 44, kWhite);
 }
 
 TEST_F(StatusScreenTest, CountsPast32BitsAreShownWhole) {
