@@ -16,6 +16,110 @@ namespace {
 // output one higher.
 constexpr std::uint8_t kCounterAdjustAbove = 9;
 
+// Stretches of the table where a group of fields repeats at even steps: the
+// same kinds, widths and masks, each repeat's sources the same number of
+// bytes further into the user record. A run is decoded and encoded by a
+// loop over its repeats, a fraction of the code of its fields written out
+// one by one: code the processor fetches afresh for every record, as the
+// two system calls between records leave little of it in its caches. A
+// loop takes a few instructions more than the fields written out, so only
+// the longest stretches are runs. Tokens, which take their text from
+// WorkText in turn, and ranges of characters are never in a run.
+struct FieldRun {
+  std::size_t first;    // the number of the run's first field
+  std::size_t group;    // the fields a repeat takes
+  std::size_t repeats;  // 2 or more
+};
+constexpr FieldRun kRuns[] = {
+    {26, 2, 10},  // fields 26 to 45: ten dates, each with a time
+    {89, 2, 18},  // fields 89 to 124: eighteen 16-bit numbers, each with a byte
+};
+
+// Where field index I stands in the runs: the run's place in kRuns and its
+// repeat, or no run.
+struct RunPlace {
+  std::size_t run = std::size(kRuns);  // std::size(kRuns): in no run
+  std::size_t repeat = 0;
+  std::size_t member = 0;  // the place in the group
+};
+constexpr RunPlace RunPlaceOf(std::size_t i) {
+  for (std::size_t r = 0; r < std::size(kRuns); ++r) {
+    const std::size_t first = kRuns[r].first - 1;
+    if (i >= first && i < first + kRuns[r].group * kRuns[r].repeats) {
+      return {r, (i - first) / kRuns[r].group, (i - first) % kRuns[r].group};
+    }
+  }
+  return {};
+}
+
+// The bytes a repeat's sources lie behind the repeat before; 0 outside a run.
+constexpr std::size_t SourceStepOf(std::size_t i) {
+  const RunPlace place = RunPlaceOf(i);
+  if (place.run == std::size(kRuns)) return 0;
+  const std::size_t first = kRuns[place.run].first - 1;
+  return kFields[first + kRuns[place.run].group].source.offset - kFields[first].source.offset;
+}
+
+// The record bytes a repeat's fields lie behind the repeat before.
+constexpr std::size_t PositionStepOf(std::size_t i) {
+  const RunPlace place = RunPlaceOf(i);
+  if (place.run == std::size(kRuns)) return 0;
+  const std::size_t first = kRuns[place.run].first - 1;
+  return kFieldPositions[first + kRuns[place.run].group] - kFieldPositions[first];
+}
+
+// Whether field index I, in a run, is what its group's member in the run's
+// first repeat is: the same rule, kind, width, mask and shift, its source
+// SourceStepOf bytes further on for each repeat before it.
+constexpr bool RepeatsItsGroup(std::size_t i) {
+  const RunPlace place = RunPlaceOf(i);
+  const FieldRun run = kRuns[place.run];
+  const FieldEntry& field = kFields[i];
+  const FieldEntry& model = kFields[run.first - 1 + place.member];
+  const FieldSource& s = field.source;
+  const FieldSource& m = model.source;
+  if (field.width != model.width || field.rule != model.rule || s.kind != m.kind ||
+      s.mask != m.mask || s.shift != m.shift) {
+    return false;
+  }
+  return s.kind != SourceKind::kToken && s.kind != SourceKind::kChars &&
+         s.offset == m.offset + place.repeat * SourceStepOf(i);
+}
+
+constexpr bool EveryRunIsEven() {
+  for (std::size_t r = 0; r < std::size(kRuns); ++r) {
+    if (kRuns[r].group < 1 || kRuns[r].repeats < 2) return false;
+    if (r > 0 && kRuns[r].first < kRuns[r - 1].first + kRuns[r - 1].group * kRuns[r - 1].repeats) {
+      return false;
+    }
+    if (kRuns[r].first - 1 + kRuns[r].group * kRuns[r].repeats > kFieldCount) return false;
+  }
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    if (RunPlaceOf(i).run != std::size(kRuns) && !RepeatsItsGroup(i)) return false;
+  }
+  return true;
+}
+static_assert(EveryRunIsEven(), "each run repeats its group at even steps, in table order");
+
+// A repeat's values lie one place behind the repeat before's among the
+// values of their type (a group takes each type once), so that ValueOf
+// finds them by the repeat.
+template <std::size_t... I>
+constexpr bool EveryRunsValuesFollowOn(std::index_sequence<I...>) {
+  constexpr auto follows = []<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    constexpr RunPlace place = RunPlaceOf(J);
+    if constexpr (place.run == std::size(kRuns)) {
+      return true;
+    } else {
+      constexpr std::size_t model = kRuns[place.run].first - 1 + place.member;
+      return kSlotOf<J> == kSlotOf<model> + place.repeat;
+    }
+  };
+  return (follows(std::integral_constant<std::size_t, I>()) && ...);
+}
+static_assert(EveryRunsValuesFollowOn(std::make_index_sequence<kFieldCount>()),
+              "a run's values of one type lie side by side");
+
 // The token field before field I in table order; kFieldCount for the first.
 constexpr std::size_t PreviousTokenField(std::size_t i) {
   while (i-- > 0) {
@@ -44,7 +148,7 @@ template <std::size_t I>
   if constexpr (area_held) {
     if constexpr (kFields[previous].source.token == source.token) {
       static_assert(kFields[previous].width == kFields[I].width, "a shared token fits both");
-      text = std::get<previous>(DecodedUser.values);
+      text = ValueOf<previous>();
       return;
     }
     taken = kFields[previous].source.token;
@@ -82,15 +186,17 @@ constexpr std::size_t TextLengthOf(const FieldSource& source) {
   return length;
 }
 
-// Field I of the table, decoded. One function per field, so that its source
-// and width are constants where the primitives run.
+// Field I of the table, decoded; in a run, the field `repeat` repeats
+// behind it. One function per field, so that its source and width are
+// constants where the primitives run.
 template <std::size_t I>
-void DecodeField() {
+[[gnu::always_inline]] inline void DecodeField(std::size_t repeat) {
   constexpr FieldEntry entry = kFields[I];
   constexpr FieldSource source = entry.source;
   constexpr SourceKind kind = source.kind;
-  DecodedValue<I>& value = std::get<I>(DecodedUser.values);
-  const std::uint8_t byte = UserRecord[source.offset];
+  DecodedValue<I>& value = ValueOf<I>(repeat);
+  const std::size_t offset = source.offset + repeat * SourceStepOf(I);
+  const std::uint8_t byte = UserRecord[offset];
   if constexpr (kind == SourceKind::kToken) {
     TakeToken<I>(value);
   } else if constexpr (kind == SourceKind::kChars) {
@@ -103,7 +209,7 @@ void DecodeField() {
   } else if constexpr (kind == SourceKind::kUnsignedByte || kind == SourceKind::kRawByte) {
     value = byte;
   } else if constexpr (kind == SourceKind::kBitPattern) {
-    WriteBitPattern(value.template Overwrite<kBitPatternLength>(), source.offset);
+    WriteBitPattern(value.template Overwrite<kBitPatternLength>(), offset);
   } else if constexpr (kind == SourceKind::kFlag) {
     value = (byte & source.mask) != 0;
   } else if constexpr (kind == SourceKind::kPackedBits) {
@@ -112,16 +218,16 @@ void DecodeField() {
     // Within 8 bits, so 255 becomes 0.
     value = byte > kCounterAdjustAbove ? static_cast<std::uint8_t>(byte + 1) : byte;
   } else if constexpr (kind == SourceKind::kWord16) {
-    value = Word16(source.offset);
+    value = Word16(offset);
   } else if constexpr (kind == SourceKind::kWord16MsbFirst) {
-    value = Word16MsbFirst(source.offset);
+    value = Word16MsbFirst(offset);
   } else if constexpr (kind == SourceKind::kLong32) {
-    value = Long32(source.offset);
+    value = Long32(offset);
   } else if constexpr (kind == SourceKind::kDate) {
-    WriteDateText(value.template Overwrite<kDateTextLength>(), source.offset);
+    WriteDateText(value.template Overwrite<kDateTextLength>(), offset);
   } else {
     static_assert(kind == SourceKind::kTime, "every kind has its reader");
-    WriteTimeText(value.template Overwrite<kTimeTextLength>(), source.offset);
+    WriteTimeText(value.template Overwrite<kTimeTextLength>(), offset);
   }
   // A token may be longer than its field, and keeps its front (the text
   // type holds no more); a date, a time or a bit picture never is, as the
@@ -140,12 +246,13 @@ constexpr bool IsWordValue(SourceKind kind) {
   return kind == SourceKind::kWord16 || kind == SourceKind::kWord16MsbFirst;
 }
 
-// Field I of the table, from DecodedUser into its place in DbfRecord.
+// Field I of the table, from DecodedUser into its place in DbfRecord; in a
+// run, the field `repeat` repeats behind it.
 template <std::size_t I>
-void EncodeField() {
+[[gnu::always_inline]] inline void EncodeField(std::size_t repeat) {
   constexpr FieldEntry entry = kFields[I];
-  constexpr std::size_t position = kFieldPositions[I];
-  const DecodedValue<I>& value = std::get<I>(DecodedUser.values);
+  const std::size_t position = kFieldPositions[I] + repeat * PositionStepOf(I);
+  const DecodedValue<I>& value = ValueOf<I>(repeat);
   if constexpr (entry.rule == FieldRule::kText) {
     // Every field but a token's is exactly as wide as its text.
     if constexpr (TextLengthOf(entry.source) == entry.width) {
@@ -169,14 +276,52 @@ void EncodeField() {
   }
 }
 
+// Field index I's part of the record: the field, or the loop over the run
+// it starts, or nothing for the other fields of a run. The loops take two
+// repeats a turn, which halves what the turns cost for a little more code.
+template <std::size_t I, std::size_t... G>
+[[gnu::always_inline]] inline void DecodeGroup(std::size_t repeat, std::index_sequence<G...>) {
+  (DecodeField<I + G>(repeat), ...);
+}
+template <std::size_t I, std::size_t... G>
+[[gnu::always_inline]] inline void EncodeGroup(std::size_t repeat, std::index_sequence<G...>) {
+  (EncodeField<I + G>(repeat), ...);
+}
+template <std::size_t I>
+[[gnu::always_inline]] inline void DecodeStep() {
+  constexpr RunPlace place = RunPlaceOf(I);
+  if constexpr (place.run == std::size(kRuns)) {
+    DecodeField<I>(0);
+  } else if constexpr (place.repeat == 0 && place.member == 0) {
+    constexpr FieldRun run = kRuns[place.run];
+#pragma GCC unroll 2
+    for (std::size_t repeat = 0; repeat < run.repeats; ++repeat) {
+      DecodeGroup<I>(repeat, std::make_index_sequence<run.group>());
+    }
+  }
+}
+template <std::size_t I>
+[[gnu::always_inline]] inline void EncodeStep() {
+  constexpr RunPlace place = RunPlaceOf(I);
+  if constexpr (place.run == std::size(kRuns)) {
+    EncodeField<I>(0);
+  } else if constexpr (place.repeat == 0 && place.member == 0) {
+    constexpr FieldRun run = kRuns[place.run];
+#pragma GCC unroll 2
+    for (std::size_t repeat = 0; repeat < run.repeats; ++repeat) {
+      EncodeGroup<I>(repeat, std::make_index_sequence<run.group>());
+    }
+  }
+}
+
 // Every field in table order.
 template <std::size_t... I>
 void DecodeFields(std::index_sequence<I...>) {
-  (DecodeField<I>(), ...);
+  (DecodeStep<I>(), ...);
 }
 template <std::size_t... I>
 void EncodeFields(std::index_sequence<I...>) {
-  (EncodeField<I>(), ...);
+  (EncodeStep<I>(), ...);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "conversion/dbf_layout.h"
@@ -359,19 +360,55 @@ constexpr auto DecodedValueOf() {
 template <std::size_t I>
 using DecodedValue = decltype(DecodedValueOf<I>());
 
-// The values of the record decoded last, each of the type its field takes,
-// held together in a few hundred bytes: element i belongs to kFields[i].
-// Written only by DecodeUserRecord, read by EncodeUserRecord.
-template <typename Indices>
+// The types a decoded value takes. The values of one type are kept side by
+// side, in table order, so that a stretch of fields alike can be decoded
+// and encoded by a loop rather than field by field.
+template <typename... T>
+struct TypeList {};
+using DecodedTypes = TypeList<bool, std::uint8_t, std::uint16_t, std::int32_t, BoundedText<4>,
+                              BoundedText<6>, BoundedText<8>, BoundedText<30>, BoundedText<64>>;
+
+// The fields of `indices` whose value is a T.
+template <typename T, std::size_t... J>
+constexpr std::size_t CountOfValuesIn(std::index_sequence<J...> /*indices*/) {
+  return (std::size_t{0} + ... + std::size_t{std::is_same_v<DecodedValue<J>, T>});
+}
+// The fields before field I (all of them for kFieldCount) whose value is a T.
+template <typename T, std::size_t I = kFieldCount>
+constexpr std::size_t CountOfValuesOf() {
+  return CountOfValuesIn<T>(std::make_index_sequence<I>());
+}
+
+// Field I's place among the values of its type.
+template <std::size_t I>
+inline constexpr std::size_t kSlotOf = CountOfValuesOf<DecodedValue<I>, I>();
+
+template <typename T>
+using ValuesOf = std::array<T, CountOfValuesOf<T>()>;
+
+template <typename List>
 struct DecodedValues;
-template <std::size_t... I>
-struct DecodedValues<std::index_sequence<I...>> {
-  using type = std::tuple<DecodedValue<I>...>;
+template <typename... T>
+struct DecodedValues<TypeList<T...>> {
+  static_assert((CountOfValuesOf<T>() + ...) == kFieldCount,
+                "every field's value has its type in the list");
+  using type = std::tuple<ValuesOf<T>...>;
 };
+
+// The values of the record decoded last, each of the type its field takes,
+// held together in a few hundred bytes. Written only by DecodeUserRecord,
+// read by EncodeUserRecord.
 struct DecodedUserRecord {
-  typename DecodedValues<std::make_index_sequence<kFieldCount>>::type values;
+  typename DecodedValues<DecodedTypes>::type values;
 };
 extern DecodedUserRecord DecodedUser;
+
+// The value of field I; with `step`, that of the field `step` places behind
+// it among the values of its type.
+template <std::size_t I>
+DecodedValue<I>& ValueOf(std::size_t step = 0) {
+  return std::get<ValuesOf<DecodedValue<I>>>(DecodedUser.values)[kSlotOf<I> + step];
+}
 
 // AbortCheck, then every value of DecodedUser from UserRecord. Uses WorkText.
 void DecodeUserRecord();
