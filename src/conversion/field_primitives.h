@@ -349,18 +349,25 @@ static_assert(sizeof kWordTops / sizeof kWordTops[0] == 65535 / kGroupSize + 1,
 // Number, a value of 16 bits in a field of kWidth, 5 or more: every such
 // value fits, with no sign. Inline, as the field map writes some thirty of
 // them a record and, with the range of the value known, each comes down to
-// a division by 10,000 and three loads.
+// a load and two stores for a value below 10,000 (most of them), and a
+// division by 10,000 and three loads for the others.
 template <std::uint8_t kWidth>
 void PutWordNumberField(std::size_t start, std::uint16_t value) {
   static_assert(kWidth >= 5, "every 16-bit value fits");
   using namespace platform::decimal_internal;
   char* const field = reinterpret_cast<char*>(DbfRecord) + start;
-  const std::uint64_t top = field_internal::WordOverTenThousand(value);
+  // Blanks in front of the last four places, the top digit's place too.
+  std::memset(field, kFieldFill, kWidth - kGroupPlaces);
   std::uint32_t places;
-  std::memcpy(&places, kGroupPlacesOf[value - top * kGroupSize].data(), kGroupPlaces);
-  places |= field_internal::kWordTops[top].zero_bits;
-  std::memset(field, kFieldFill, kWidth - kGroupPlaces - 1);
-  field[kWidth - kGroupPlaces - 1] = field_internal::kWordTops[top].place;
+  if (value < kGroupSize) {
+    std::memcpy(&places, kGroupPlacesOf[value].data(), kGroupPlaces);
+    places |= kZeroBitInLastPlace;
+  } else {
+    const std::uint64_t top = field_internal::WordOverTenThousand(value);
+    std::memcpy(&places, kGroupPlacesOf[value - top * kGroupSize].data(), kGroupPlaces);
+    places |= field_internal::kWordTops[top].zero_bits;
+    field[kWidth - kGroupPlaces - 1] = field_internal::kWordTops[top].place;
+  }
   std::memcpy(field + (kWidth - kGroupPlaces), &places, kGroupPlaces);
 }
 
