@@ -40,6 +40,38 @@ struct ClockReading {
   std::int64_t nanoseconds = 0;
 };
 std::int64_t Now(ClockReading& clock);
+
+// Reading the clock itself costs about as much again as a good part of a
+// record's conversion, and the record loop checks the keyboard twice a
+// record. While the checks come quickly (less than kQuickCheck apart on
+// average), one reading also serves the kChecksPerReading - 1 checks behind
+// it, which so see the time a few microseconds late; checks further apart
+// read the clock each time.
+struct ClockReuse {
+  static constexpr int kChecksPerReading = 16;
+  static constexpr std::int64_t kQuickCheck = 5'000;  // nanoseconds
+  std::int64_t last_reading = 0;                      // 0 until the first
+  int checks_left = 0;                                // the checks the last reading still serves
+  int checks_since_reading = 0;
+};
+// The time for a check: the last reading while it serves checks, else the
+// clock's reading, which `read()` gives.
+template <typename Read>
+std::int64_t TimeForCheck(ClockReuse& reuse, Read read) {
+  ++reuse.checks_since_reading;
+  if (reuse.checks_left > 0) {
+    --reuse.checks_left;
+    return reuse.last_reading;
+  }
+  const std::int64_t reading = read();
+  const bool quick =
+      reuse.last_reading != 0 &&
+      reading - reuse.last_reading < ClockReuse::kQuickCheck * reuse.checks_since_reading;
+  reuse.checks_left = quick ? ClockReuse::kChecksPerReading - 1 : 0;
+  reuse.checks_since_reading = 0;
+  reuse.last_reading = reading;
+  return reading;
+}
 // Draws a frame when one is due, by the clock's reading.
 void PresentIfDue(ClockReading& clock);
 // The screen's part of the end of the process: the last frame with the

@@ -40,6 +40,7 @@ bool frames_on_request_only = false;
 bool drew_a_frame = false;
 std::int64_t last_frame_time = 0;
 void (*output_sink)(const char*, std::size_t) = nullptr;
+posix::ClockReuse clock_reuse;
 
 std::int64_t MonotonicNow() {
   struct timespec now;
@@ -112,6 +113,7 @@ void ResetPresenter() {
   view = ScreenView();
   drew_a_frame = false;
   window_changed = 0;
+  clock_reuse = posix::ClockReuse();
 }
 
 }  // namespace
@@ -182,7 +184,7 @@ bool StdoutIsTerminal() { return stdout_is_terminal != 0; }
 
 std::int64_t Now(ClockReading& clock) {
   if (!clock.taken) {
-    clock.nanoseconds = MonotonicNow();
+    clock.nanoseconds = TimeForCheck(clock_reuse, MonotonicNow);
     clock.taken = true;
   }
   return clock.nanoseconds;

@@ -187,5 +187,56 @@ TEST(LocaleTest, UnicodeFromTheFirstSetNameOfTheLocaleEnvironment) {
   }
 }
 
+// The clock as the key checks see it: checks coming as quickly as in the
+// record loop share a reading with the 15 checks behind it, and see the
+// time at most those checks late; slower checks read the clock each time,
+// and so does the first check after a slow stretch.
+TEST(ClockReuse, QuickChecksShareAReadingAndSlowOnesReadTheClock) {
+  struct Case {
+    const char* name;
+    std::int64_t step;  // nanoseconds between two checks
+    int checks;
+    int expected_reads;
+  };
+  const Case cases[] = {
+      {"a check a microsecond", 1'000, 66, 6},       // checks 1, 2, 18, 34, 50 and 66 read
+      {"a check a millisecond", 1'000'000, 20, 20},  // every one reads
+      {"a check every 10 microseconds", 10'000, 40, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    posix::ClockReuse reuse;
+    std::int64_t now = 1'000'000'000;
+    int reads = 0;
+    const auto read = [&] {
+      ++reads;
+      return now;
+    };
+    for (int i = 0; i < c.checks; ++i, now += c.step) {
+      const std::int64_t seen = posix::TimeForCheck(reuse, read);
+      EXPECT_LE(seen, now) << "check " << i;
+      EXPECT_LE(now - seen, (posix::ClockReuse::kChecksPerReading - 1) * c.step) << "check " << i;
+    }
+    EXPECT_EQ(reads, c.expected_reads);
+  }
+}
+
+TEST(ClockReuse, ASlowCheckAfterQuickOnesEndsTheSharing) {
+  posix::ClockReuse reuse;
+  std::int64_t now = 1'000'000'000;
+  int reads = 0;
+  const auto read = [&] {
+    ++reads;
+    return now;
+  };
+  for (int i = 0; i < 17; ++i, now += 1'000) posix::TimeForCheck(reuse, read);
+  EXPECT_EQ(reads, 2);   // the first, then the second, which found the checks quick
+  now += 5'000'000'000;  // a record that took five seconds
+  EXPECT_EQ(posix::TimeForCheck(reuse, read), now);  // 15 checks served: it reads
+  now += 1'000;
+  EXPECT_EQ(posix::TimeForCheck(reuse, read), now);  // the gap was slow: it reads again
+  EXPECT_EQ(reads, 4);
+}
+
 }  // namespace
 }  // namespace platform
