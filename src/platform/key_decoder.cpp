@@ -209,8 +209,6 @@ void FeedKeyByte(KeyDecoder& d, std::uint8_t byte) {
   if (byte >= kFirstFinal) FinishSequence(d, byte);
 }
 
-bool EscapeIsPending(const KeyDecoder& d) { return d.sequence_length == 1; }
-
 void ResolveLoneEscape(KeyDecoder& d) {
   if (!EscapeIsPending(d)) return;
   d.sequence_length = 0;
@@ -232,8 +230,6 @@ std::uint8_t TakeKey(KeyQueue& queue) {
 }
 
 std::size_t KeyRoom(const KeyQueue& queue) { return kKeyQueueSize - queue.count; }
-
-bool KeyWaiting(const KeyDecoder& d) { return d.keys.count > 0; }
 
 std::uint8_t TakeKey(KeyDecoder& d) { return TakeKey(d.keys); }
 

@@ -93,12 +93,13 @@ std::size_t ByteRoom(const KeyDecoder& decoder);
 std::size_t FeedKeyBytes(KeyDecoder& decoder, const std::uint8_t* bytes, std::size_t count);
 
 // True when the last byte fed was an ESC that nothing has followed yet.
-bool EscapeIsPending(const KeyDecoder& decoder);
+// Inline, with KeyWaiting, as the record loop asks both twice a record.
+inline bool EscapeIsPending(const KeyDecoder& decoder) { return decoder.sequence_length == 1; }
 
 // No more bytes came after a pending ESC: it was the Esc key.
 void ResolveLoneEscape(KeyDecoder& decoder);
 
-bool KeyWaiting(const KeyDecoder& decoder);
+inline bool KeyWaiting(const KeyDecoder& decoder) { return decoder.keys.count > 0; }
 // REQUIRES: KeyWaiting(decoder).
 std::uint8_t TakeKey(KeyDecoder& decoder);
 // How many more key codes the queue can hold.
