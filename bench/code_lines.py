@@ -73,6 +73,23 @@ def functions_of(program):
     return sorted(functions)
 
 
+def lines_run_every_record(build, users=instructions.USERS):
+    """The lines of code run every record: {(object, line): addresses run}."""
+    with tempfile.TemporaryDirectory(prefix="tallyvane-code-lines-") as scratch:
+        counts = instruction_counts(build, instructions.make_folder(scratch, "log", build, users))
+    lines = collections.defaultdict(list)
+    for (binary, address), count in counts.items():
+        if count >= users:
+            lines[(binary, address // LINE_BYTES)].append(address)
+    return lines
+
+
+def summary(lines, users=instructions.USERS):
+    """The figure as one line, for this script and for record_loop.py."""
+    return (f"code run every record: {len(lines)} lines of {LINE_BYTES} bytes"
+            f" ({len(lines) * LINE_BYTES / 1024:.1f} KB)   (callgrind, {users:,} users)")
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     by_function = "--by-function" in sys.argv[1:]
@@ -83,16 +100,9 @@ def main():
     build = pathlib.Path(args[0]).resolve()
     users = int(args[1]) if len(args) > 1 else instructions.USERS
 
-    with tempfile.TemporaryDirectory(prefix="tallyvane-code-lines-") as scratch:
-        counts = instruction_counts(build, instructions.make_folder(scratch, "log", build, users))
-    every_record = [place for place, count in counts.items() if count >= users]
-    lines = collections.defaultdict(list)  # (object, line) -> addresses run
-    for binary, address in every_record:
-        lines[(binary, address // LINE_BYTES)].append(address)
+    lines = lines_run_every_record(build, users)
+    print(summary(lines, users))
     by_object = collections.Counter(binary for binary, _ in lines)
-    print(f"code run every record: {len(lines)} lines of {LINE_BYTES} bytes"
-          f" ({len(lines) * LINE_BYTES / 1024:.1f} KB), {len(every_record):,} instructions"
-          f"   (callgrind, {users:,} users)")
     print("  " + ", ".join(f"{binary} {n}" for binary, n in by_object.most_common()))
     if by_function:
         functions = functions_of(build / "tallyvane")

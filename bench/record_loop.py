@@ -11,9 +11,9 @@ turn and for the given number of rounds:
 and prints the records per second of each (median over the rounds), the
 median over the rounds of each run's ratio to the floor of its own round,
 the peak resident set size of tallyvane at 10,000 users and at the full
-count, and the instructions a record that bench/instructions.py counts
-(when valgrind is installed), the one figure that does not move with the
-machine. Interleaving the rounds lets the load of a shared machine hit all
+count, the instructions a record that bench/instructions.py counts and the
+lines of code a record runs that bench/code_lines.py counts (when valgrind
+is installed), the figures that do not move with the machine. Interleaving the rounds lets the load of a shared machine hit all
 three alike; the spread of the rounds' ratios is printed beside their
 median. A figure to compare, never a test.
 
@@ -40,6 +40,7 @@ import tempfile
 import termios
 import time
 
+import code_lines
 import instructions
 
 SMALL_USERS = 10_000
@@ -156,6 +157,7 @@ def main():
     else:
         figure, _ = instructions.per_record(build)
         print(instructions.summary(figure))
+        print(code_lines.summary(code_lines.lines_run_every_record(build)))
 
 
 if __name__ == "__main__":
