@@ -54,12 +54,14 @@ TEST_F(StatusScreenTest, PaintStatusScreenDrawsTheFixedLayout) {
   PaintStatusScreen();
 
   // Title box, columns 1 to 80, rows 1 to 10, single lines.
-  const std::string title_side = "\xB3" + std::string(78, ' ') + "\xB3";
+  // Each row is built from its left end on: GCC 12 takes a string put in
+  // front of a temporary one for an overlapping copy (-Wrestrict).
+  const std::string title_side = std::string("\xB3") + std::string(78, ' ') + "\xB3";
   const std::string progress_side = Place(Place(kBlankRow, 11, "\xB3"), 71, "\xB3");
   const std::string inner_edge = std::string(59, '\xC4');
   const std::string rows[26] = {
       "",
-      "\xDA" + std::string(78, '\xC4') + "\xBF",
+      std::string("\xDA") + std::string(78, '\xC4') + "\xBF",
       title_side,
       Place(title_side, 24, "Tallyvane, Version 1.10, 18/03/95"),
       title_side,
@@ -68,7 +70,7 @@ TEST_F(StatusScreenTest, PaintStatusScreenDrawsTheFixedLayout) {
       Place(title_side, 31, "file (USERLOG.DBF)."),
       title_side,
       title_side,
-      "\xC0" + std::string(78, '\xC4') + "\xD9",
+      std::string("\xC0") + std::string(78, '\xC4') + "\xD9",
       Place(Place(kBlankRow, 11, "\xDA" + inner_edge + "\xBF"), 13, "\xB6 Progress \xC7"),
       progress_side,
       progress_side,
