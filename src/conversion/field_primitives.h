@@ -68,15 +68,13 @@ template <std::size_t kLength, std::size_t N>
   static_assert(kLength >= 1 && kLength <= kMaxFieldWidth, "a token holds up to 64 characters");
   static_assert(kLength <= N, "the token's text holds its length");
   const std::size_t length = field_internal::NextTokenLength();
-  const std::size_t kept = length < kLength ? length : kLength;
   if (WorkText.size() >= kLength) {
     // A copy of a size known here, in a few wide moves; all its characters
     // are WorkText's, and the token keeps those of its own.
-    std::memcpy(token.template Overwrite<kLength>(), WorkText.data(), kLength);
-    token.KeepFront(kept);
+    std::memcpy(token.template OverwriteFront<kLength>(length), WorkText.data(), kLength);
   } else {
     token.Clear();
-    token.Append(WorkText.data(), kept);
+    token.Append(WorkText.data(), length < kLength ? length : kLength);
   }
   // The token's tail beyond its length is dropped along with the rest of
   // it, so the next call starts behind the separator in every case (a last

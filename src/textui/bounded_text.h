@@ -105,6 +105,17 @@ class BoundedText {
     return chars_;
   }
 
+  // The same for a text that keeps only the first `length` of the kCount
+  // characters stored (all of them when `length` is more): a copy of a
+  // fixed size that the text then cuts, in one step.
+  template <std::size_t kCount>
+  constexpr char* OverwriteFront(std::size_t length) {
+    static_assert(kCount <= N, "the characters fit the text");
+    first_ = 0;
+    length_ = static_cast<std::uint8_t>(length < kCount ? length : kCount);
+    return chars_;
+  }
+
   // Drops the first `count` characters (all of them when count >= size()).
   // Nothing moves: the text starts further into its storage, so a tokenizer
   // taking pieces off the front costs nothing per piece.

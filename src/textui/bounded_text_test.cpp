@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace tallyvane {
@@ -97,6 +98,25 @@ TEST(BoundedText, DropFrontAndKeepFront) {
 
 // DropFront leaves room in front of the text; appending later still gets
 // the whole capacity, and every reader sees only the text.
+// A text written in place and cut at once: whatever it held and wherever
+// it started, it is the first `length` of the characters stored, or all
+// of them.
+TEST(BoundedText, OverwriteFrontKeepsTheLengthAsked) {
+  const struct {
+    std::size_t length;
+    const char* kept;
+  } cases[] = {{0, ""}, {2, "ab"}, {4, "abcd"}, {9, "abcd"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    BoundedText<6> text("xyzuvw");
+    text.DropFront(3);
+    std::memcpy(text.OverwriteFront<4>(c.length), "abcd", 4);
+    EXPECT_EQ(Str(text), c.kept);
+    text.Append("!");
+    EXPECT_EQ(Str(text), std::string(c.kept) + "!");
+  }
+}
+
 TEST(BoundedText, AppendAfterDropFrontUsesTheWholeCapacity) {
   BoundedText<8> t("ABCDEFGH");
   t.DropFront(5);
