@@ -276,52 +276,46 @@ template <std::size_t I>
   }
 }
 
-// Field index I's part of the record: the field, or the loop over the run
-// it starts, or nothing for the other fields of a run. The loops take two
-// repeats a turn, which halves what the turns cost for a little more code.
-template <std::size_t I, std::size_t... G>
-[[gnu::always_inline]] inline void DecodeGroup(std::size_t repeat, std::index_sequence<G...>) {
-  (DecodeField<I + G>(repeat), ...);
-}
-template <std::size_t I, std::size_t... G>
-[[gnu::always_inline]] inline void EncodeGroup(std::size_t repeat, std::index_sequence<G...>) {
-  (EncodeField<I + G>(repeat), ...);
-}
-template <std::size_t I>
-[[gnu::always_inline]] inline void DecodeStep() {
-  constexpr RunPlace place = RunPlaceOf(I);
-  if constexpr (place.run == std::size(kRuns)) {
-    DecodeField<I>(0);
-  } else if constexpr (place.repeat == 0 && place.member == 0) {
-    constexpr FieldRun run = kRuns[place.run];
-#pragma GCC unroll 2
-    for (std::size_t repeat = 0; repeat < run.repeats; ++repeat) {
-      DecodeGroup<I>(repeat, std::make_index_sequence<run.group>());
-    }
+// The two passes over the table: Pass::Field<I>(repeat) is DecodeField or
+// EncodeField.
+struct Decoding {
+  template <std::size_t I>
+  [[gnu::always_inline]] static void Field(std::size_t repeat) {
+    DecodeField<I>(repeat);
   }
+};
+struct Encoding {
+  template <std::size_t I>
+  [[gnu::always_inline]] static void Field(std::size_t repeat) {
+    EncodeField<I>(repeat);
+  }
+};
+
+// Field index I's part of a pass: the field, or the loop over the run it
+// starts, or nothing for the other fields of a run. The loops take two
+// repeats a turn, which halves what the turns cost for a little more code.
+template <typename Pass, std::size_t I, std::size_t... G>
+[[gnu::always_inline]] inline void PassGroup(std::size_t repeat, std::index_sequence<G...>) {
+  (Pass::template Field<I + G>(repeat), ...);
 }
-template <std::size_t I>
-[[gnu::always_inline]] inline void EncodeStep() {
+template <typename Pass, std::size_t I>
+[[gnu::always_inline]] inline void PassStep() {
   constexpr RunPlace place = RunPlaceOf(I);
   if constexpr (place.run == std::size(kRuns)) {
-    EncodeField<I>(0);
+    Pass::template Field<I>(0);
   } else if constexpr (place.repeat == 0 && place.member == 0) {
     constexpr FieldRun run = kRuns[place.run];
 #pragma GCC unroll 2
     for (std::size_t repeat = 0; repeat < run.repeats; ++repeat) {
-      EncodeGroup<I>(repeat, std::make_index_sequence<run.group>());
+      PassGroup<Pass, I>(repeat, std::make_index_sequence<run.group>());
     }
   }
 }
 
 // Every field in table order.
-template <std::size_t... I>
-void DecodeFields(std::index_sequence<I...>) {
-  (DecodeStep<I>(), ...);
-}
-template <std::size_t... I>
-void EncodeFields(std::index_sequence<I...>) {
-  (EncodeStep<I>(), ...);
+template <typename Pass, std::size_t... I>
+void PassOverFields(std::index_sequence<I...>) {
+  (PassStep<Pass, I>(), ...);
 }
 
 }  // namespace
@@ -330,13 +324,13 @@ void DecodeUserRecord() {
   AbortCheck();
   // Table order loads each text area once, before the fields that take its
   // tokens; no other source reads WorkText.
-  DecodeFields(std::make_index_sequence<kFieldCount>());
+  PassOverFields<Decoding>(std::make_index_sequence<kFieldCount>());
 }
 
 void EncodeUserRecord() {
   AbortCheck();
   DbfRecord[kDeletionFlagPosition] = kRecordNotDeleted;
-  EncodeFields(std::make_index_sequence<kFieldCount>());
+  PassOverFields<Encoding>(std::make_index_sequence<kFieldCount>());
   WriteDbfRecord();
   // Counted only once the write has returned, so the screen never shows a
   // record that is not on disk.
