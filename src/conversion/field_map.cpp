@@ -23,8 +23,8 @@ constexpr std::uint8_t kCounterAdjustAbove = 9;
 // one by one: code the processor fetches afresh for every record, as the
 // two system calls between records leave little of it in its caches. A
 // loop takes a few instructions more than the fields written out, so only
-// the longest stretches are runs. Tokens, which take their text from
-// WorkText in turn, and ranges of characters are never in a run.
+// the longest stretches are runs. A run of tokens takes the tokens of one
+// area in turn, from the first; ranges of characters are never in a run.
 struct FieldRun {
   std::size_t first;    // the number of the run's first field
   std::size_t group;    // the fields a repeat takes
@@ -32,6 +32,7 @@ struct FieldRun {
 };
 constexpr FieldRun kRuns[] = {
     {26, 2, 10},  // fields 26 to 45: ten dates, each with a time
+    {82, 1, 7},   // fields 82 to 88: the seven tokens of the area 256 to 383
     {89, 2, 18},  // fields 89 to 124: eighteen 16-bit numbers, each with a byte
 };
 
@@ -82,8 +83,12 @@ constexpr bool RepeatsItsGroup(std::size_t i) {
       s.mask != m.mask || s.shift != m.shift) {
     return false;
   }
-  return s.kind != SourceKind::kToken && s.kind != SourceKind::kChars &&
-         s.offset == m.offset + place.repeat * SourceStepOf(i);
+  if (s.kind == SourceKind::kToken) {
+    // The tokens of one area in turn, the first of them the area's first.
+    return m.token == 1 && s.token == m.token + place.repeat &&
+           s.pieces[0].first == m.pieces[0].first && s.pieces[0].last == m.pieces[0].last;
+  }
+  return s.kind != SourceKind::kChars && s.offset == m.offset + place.repeat * SourceStepOf(i);
 }
 
 constexpr bool EveryRunIsEven() {
@@ -128,36 +133,65 @@ constexpr std::size_t PreviousTokenField(std::size_t i) {
   return kFieldCount;
 }
 
-// Token `token` of field I's text area into `text`. Fields take their tokens
-// in table order, so what WorkText holds when field I is decoded is known
-// here: the area is loaded only when the token field before took another
-// area or a later token, consecutive tokens of one area share that load,
-// and a field naming the token of the field before (1 and 2) copies its
-// value.
+// Token `token` of field I's text area into `text`; in a run, the token
+// `repeat` tokens behind it. Fields take their tokens in table order, so
+// what WorkText holds when field I is decoded is known here: the area is
+// loaded only when the token field before took another area or a later
+// token (a run's, for its first repeat), consecutive tokens of one area
+// share that load, and a field naming the token of the field before (2
+// that of 1) is left to CopySharedTokens.
 template <std::size_t I>
-[[gnu::always_inline]] inline void TakeToken(DecodedValue<I>& text) {
+[[gnu::always_inline]] inline void TakeToken(DecodedValue<I>& text, std::size_t repeat) {
   constexpr FieldSource source = kFields[I].source;
-  constexpr std::size_t previous = PreviousTokenField(I);
   constexpr ByteRange area = source.pieces[0];
   static_assert(source.token >= 1, "tokens count from 1");
-  constexpr bool area_held = previous < kFieldCount &&
-                             kFields[previous].source.pieces[0].first == area.first &&
-                             kFields[previous].source.pieces[0].last == area.last &&
-                             kFields[previous].source.token <= source.token;
-  std::uint8_t taken = 0;
-  if constexpr (area_held) {
-    if constexpr (kFields[previous].source.token == source.token) {
-      static_assert(kFields[previous].width == kFields[I].width, "a shared token fits both");
-      text = ValueOf<previous>();
-      return;
-    }
-    taken = kFields[previous].source.token;
-  } else {
+  const auto load_area = [&] {
     WorkText.Clear();
     AppendByteRange(WorkText, area.first, area.last);
+  };
+  if constexpr (RunPlaceOf(I).run != std::size(kRuns)) {
+    if (repeat == 0) load_area();
+  } else {
+    constexpr std::size_t previous = PreviousTokenField(I);
+    constexpr bool area_held = previous < kFieldCount &&
+                               kFields[previous].source.pieces[0].first == area.first &&
+                               kFields[previous].source.pieces[0].last == area.last &&
+                               kFields[previous].source.token <= source.token;
+    std::uint8_t taken = 0;
+    if constexpr (area_held) {
+      if constexpr (kFields[previous].source.token == source.token) return;
+      taken = kFields[previous].source.token;
+    } else {
+      load_area();
+    }
+    for (; taken + 1 < source.token; ++taken) SkipToken();
   }
-  for (; taken + 1 < source.token; ++taken) SkipToken();
   NextTokenOfLength<kFields[I].width>(text);
+}
+
+// Whether field I names the token of the token field before it (2 that of 1).
+constexpr bool SharesTheTokenBefore(std::size_t i) {
+  const std::size_t previous = PreviousTokenField(i);
+  if (kFields[i].source.kind != SourceKind::kToken || previous == kFieldCount) return false;
+  const FieldSource& s = kFields[i].source;
+  const FieldSource& p = kFields[previous].source;
+  return s.token == p.token && s.pieces[0].first == p.pieces[0].first &&
+         s.pieces[0].last == p.pieces[0].last;
+}
+
+// The fields that share the token before them get its value, once the pass
+// has taken it: a copy read straight behind the stores that made the token
+// would wait for them to be written.
+template <std::size_t... I>
+void CopySharedTokens(std::index_sequence<I...>) {
+  const auto copy = []<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    if constexpr (SharesTheTokenBefore(J)) {
+      static_assert(kFields[PreviousTokenField(J)].width == kFields[J].width,
+                    "a shared token fits both");
+      ValueOf<J>() = ValueOf<PreviousTokenField(J)>();
+    }
+  };
+  (copy(std::integral_constant<std::size_t, I>()), ...);
 }
 
 // The length of the texts of a date, a time or a bit picture; 0 for the
@@ -198,7 +232,7 @@ template <std::size_t I>
   const std::size_t offset = source.offset + repeat * SourceStepOf(I);
   const std::uint8_t byte = UserRecord[offset];
   if constexpr (kind == SourceKind::kToken) {
-    TakeToken<I>(value);
+    TakeToken<I>(value, repeat);
   } else if constexpr (kind == SourceKind::kChars) {
     // Every range is copied whole; the field is as wide as they are.
     static_assert(TextLengthOf(source) == entry.width, "the ranges fill their field");
@@ -254,12 +288,12 @@ template <std::size_t I>
   const std::size_t position = kFieldPositions[I] + repeat * PositionStepOf(I);
   const DecodedValue<I>& value = ValueOf<I>(repeat);
   if constexpr (entry.rule == FieldRule::kText) {
-    // Every field but a token's is exactly as wide as its text.
-    if constexpr (TextLengthOf(entry.source) == entry.width) {
-      PutFullTextField<entry.width>(position, value);
-    } else {
-      PutTextField<entry.width>(position, value);
-    }
+    // Every field but a token's is exactly as wide as its text, and a token
+    // is kept blank-filled to its field's width.
+    static_assert(
+        TextLengthOf(entry.source) == entry.width || entry.source.kind == SourceKind::kToken,
+        "a text fills its field");
+    PutFullTextField<entry.width>(position, value);
   } else if constexpr (entry.rule == FieldRule::kNumber) {
     if constexpr (IsByteValue(entry.source.kind)) {
       PutByteNumberField<entry.width>(position, value);
@@ -325,6 +359,7 @@ void DecodeUserRecord() {
   // Table order loads each text area once, before the fields that take its
   // tokens; no other source reads WorkText.
   PassOverFields<Decoding>(std::make_index_sequence<kFieldCount>());
+  CopySharedTokens(std::make_index_sequence<kFieldCount>());
 }
 
 void EncodeUserRecord() {

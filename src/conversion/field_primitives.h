@@ -56,10 +56,68 @@ inline std::size_t NextTokenLength() {
              : static_cast<std::size_t>(static_cast<const char*>(separator) - WorkText.data());
 }
 
+// A text's characters and the blanks behind them, 16 bytes at a time and
+// without a branch on the text's length: row kMaxFieldWidth + length -
+// offset is for the 16 characters at `offset` of a text of `length`; it
+// keeps those in front of the text's end (`keep`) and puts blanks in the
+// others (`blanks`).
+inline constexpr std::size_t kChunkBytes = 16;
+struct alignas(kChunkBytes) ChunkFill {
+  std::array<unsigned char, kChunkBytes> keep;
+  std::array<unsigned char, kChunkBytes> blanks;
+};
+constexpr std::array<ChunkFill, 2 * kMaxFieldWidth + 1> MakeChunkFills() {
+  std::array<ChunkFill, 2 * kMaxFieldWidth + 1> rows = {};
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t i = 0; i < kChunkBytes; ++i) {
+      const bool kept = row >= kMaxFieldWidth && i < row - kMaxFieldWidth;
+      rows[row].keep[i] = kept ? 0xFF : 0x00;
+      rows[row].blanks[i] = kept ? 0x00 : static_cast<unsigned char>(kFieldFill);
+    }
+  }
+  return rows;
+}
+inline constexpr std::array<ChunkFill, 2 * kMaxFieldWidth + 1> kChunkFills = MakeChunkFills();
+
+// 16 characters as one value, for the compilers' vector operations (GCC's
+// and Clang's alike): element i is the byte at i in memory on every host,
+// whatever its byte order, and a host without such registers gets the same
+// operations on smaller pieces.
+using Chunk [[gnu::vector_size(kChunkBytes)]] = unsigned char;
+
+// Writes at `to` the first `length` of the kCount characters at `from`,
+// then blanks up to kCount (16 or more): in chunks of 16, the last one
+// ending at kCount and so perhaps writing again what the one before wrote.
+// Every one of the kCount characters at `from` is read.
+// REQUIRES: length <= kCount.
+template <std::size_t kCount>
+[[gnu::always_inline]] inline void CopyBlankFilled(char* to, const char* from, std::size_t length) {
+  static_assert(kCount >= kChunkBytes && kCount <= kMaxFieldWidth, "16 to 64 characters");
+  const ChunkFill* const fills = kChunkFills.data() + kMaxFieldWidth + length;
+  const auto chunk = [&](std::size_t offset) {
+    const ChunkFill& fill = fills[-static_cast<std::ptrdiff_t>(offset)];
+    Chunk chars;
+    Chunk keep;
+    Chunk blanks;
+    std::memcpy(&chars, from + offset, kChunkBytes);
+    std::memcpy(&keep, fill.keep.data(), kChunkBytes);
+    std::memcpy(&blanks, fill.blanks.data(), kChunkBytes);
+    chars = (chars & keep) | blanks;
+    std::memcpy(to + offset, &chars, kChunkBytes);
+  };
+  const auto whole_chunks = [&]<std::size_t... C>(std::index_sequence<C...>) {
+    (chunk(C * kChunkBytes), ...);
+  };
+  whole_chunks(std::make_index_sequence<kCount / kChunkBytes>());
+  if constexpr (kCount % kChunkBytes != 0) chunk(kCount - kChunkBytes);
+}
+
 }  // namespace field_internal
 
 // Puts into `token` the text of WorkText in front of its first NUL (all of
-// it when there is none), cut to kLength characters, 1 to 64. WorkText
+// it when there is none), cut to kLength characters, 1 to 64, and keeps
+// blanks behind it in the token's storage up to kLength: the token's first
+// kLength characters stored are its field, for PutFullTextField. WorkText
 // loses the token and the NUL; once it is empty every call gives the empty
 // text. Inline, for the field map's ten tokens a record, each with the
 // length of its field.
@@ -68,13 +126,24 @@ template <std::size_t kLength, std::size_t N>
   static_assert(kLength >= 1 && kLength <= kMaxFieldWidth, "a token holds up to 64 characters");
   static_assert(kLength <= N, "the token's text holds its length");
   const std::size_t length = field_internal::NextTokenLength();
-  if (WorkText.size() >= kLength) {
-    // A copy of a size known here, in a few wide moves; all its characters
-    // are WorkText's, and the token keeps those of its own.
-    std::memcpy(token.template OverwriteFront<kLength>(length), WorkText.data(), kLength);
+  const std::size_t kept = length < kLength ? length : kLength;
+  char* const stored = token.template OverwriteFront<kLength>(kept);
+  // WorkText is of static storage, so the characters its storage holds
+  // behind its text are set, if stale: where kLength of them lie behind
+  // the text's start (always, in the field map) the token is made from them
+  // with no branch on its length, which varies from record to record.
+  const auto blanks_then_text = [&] {
+    std::memset(stored, kFieldFill, kLength);
+    std::memcpy(stored, WorkText.data(), kept);
+  };
+  if constexpr (kLength >= field_internal::kChunkBytes) {
+    if (WorkText.StoredFromFront() >= kLength) {
+      field_internal::CopyBlankFilled<kLength>(stored, WorkText.data(), kept);
+    } else {
+      blanks_then_text();
+    }
   } else {
-    token.Clear();
-    token.Append(WorkText.data(), length < kLength ? length : kLength);
+    blanks_then_text();
   }
   // The token's tail beyond its length is dropped along with the rest of
   // it, so the next call starts behind the separator in every case (a last
@@ -223,47 +292,13 @@ void PutField(std::size_t start, std::uint8_t width, const BoundedText<N>& text)
 
 // The four field formatting rules.
 // Text: left-aligned and space-filled; a longer text gives its first
-// characters. The field map writes a text in one of two ways, for a width
-// known at compile time, both what PutField writes.
-namespace field_internal {
-
-// Copies `count` characters, at most 64, from `from` to `to`: in two moves
-// of 32, 16, 8 or 4 characters, the second ending at `count` and so perhaps
-// writing again what the first wrote, or byte by byte below 4. No loop
-// over the length, which a compiler would turn back into a copy of a
-// length known only at run time, a call or a slow string move.
-inline void CopyShortText(char* to, const char* from, std::size_t count) {
-  const auto two_moves = [&](auto size) {
-    std::memcpy(to, from, size);
-    std::memcpy(to + count - size, from + count - size, size);
-  };
-  if (count >= 32) {
-    two_moves(std::integral_constant<std::size_t, 32>());
-  } else if (count >= 16) {
-    two_moves(std::integral_constant<std::size_t, 16>());
-  } else if (count >= 8) {
-    two_moves(std::integral_constant<std::size_t, 8>());
-  } else if (count >= 4) {
-    two_moves(std::integral_constant<std::size_t, 4>());
-  } else {
-    for (std::size_t i = 0; i < count; ++i) to[i] = from[i];
-  }
-}
-
-}  // namespace field_internal
-
-// Text, any text in a field of kWidth: blanks across the field, then the
-// text over them.
-template <std::uint8_t kWidth, std::size_t N>
-[[gnu::always_inline]] inline void PutTextField(std::size_t start, const BoundedText<N>& text) {
-  static_assert(kWidth <= kMaxFieldWidth, "a field is at most 64 characters wide");
-  char* const field = reinterpret_cast<char*>(DbfRecord) + start;
-  std::memset(field, kFieldFill, kWidth);
-  field_internal::CopyShortText(field, text.data(), text.size() < kWidth ? text.size() : kWidth);
-}
-
-// Text, for a text at least as long as its field of kWidth: its first
-// kWidth characters, in one copy of a size known at compile time.
+// characters. The field map writes every text with the quick form below,
+// what PutField writes for the texts it takes.
+//
+// Text, for a text whose first kWidth characters stored are its field: a
+// text at least as long as the field, or a token that
+// NextTokenOfLength<kWidth> took, with the blanks it keeps behind it. One
+// copy of a size known at compile time.
 template <std::uint8_t kWidth, std::size_t N>
 void PutFullTextField(std::size_t start, const BoundedText<N>& text) {
   static_assert(kWidth <= N, "the text can fill the field");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -51,6 +52,13 @@ TEST(AppendByteRange, CopiesEveryByteOfTheRangeNulsIncluded) {
   EXPECT_EQ(Str(ByteRange(511, 511)), std::string(1, '\0'));
 }
 
+// Loads WorkText as the field map does, into the storage it had: cleared,
+// then appended to.
+void LoadWorkText(const std::string& bytes) {
+  WorkText.Clear();
+  WorkText.Append(bytes.data(), bytes.size());
+}
+
 // The next token, as NextToken leaves it in the caller's text.
 TokenText Next() {
   TokenText token;
@@ -89,7 +97,7 @@ TEST(NextToken, SplitsAtNulFromTheLeft) {
   };
   for (const TokenCase& c : cases) {
     SCOPED_TRACE(c.name);
-    WorkText = BoundedText<kWorkTextLength>::FromBytes(c.work_text.data(), c.work_text.size());
+    LoadWorkText(c.work_text);
     for (std::size_t i = 0; i < c.tokens.size(); ++i) {
       EXPECT_EQ(Str(Next()), c.tokens[i]) << "call " << i + 1;
       if (i == 0) {
@@ -120,7 +128,7 @@ TEST(NextToken, CutToAFieldsLengthLeavesWorkTextAsTheWholeTokenDoes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WorkText = BoundedText<kWorkTextLength>::FromBytes(c.work_text.data(), c.work_text.size());
+    LoadWorkText(c.work_text);
     for (std::size_t i = 0; i < c.tokens.size(); ++i) {
       TokenText token;
       NextTokenOfLength<30>(token);
@@ -131,7 +139,7 @@ TEST(NextToken, CutToAFieldsLengthLeavesWorkTextAsTheWholeTokenDoes) {
 
 TEST(NextToken, WorkTextIsEmptyAfterTheLastTerminatedText) {
   const std::string text("A\0B\0", 4);
-  WorkText = BoundedText<kWorkTextLength>::FromBytes(text.data(), text.size());
+  LoadWorkText(text);
   Next();
   Next();
   EXPECT_TRUE(WorkText.empty());
@@ -260,28 +268,45 @@ void PutNumber(std::size_t start, std::uint8_t width, std::int32_t value,
                    std::make_integer_sequence<std::uint8_t, 10>());
 }
 
-// The quick form of the Text rule, in a width of the field map's tokens,
-// against PutField, for every length of text up to past the width; each
-// character differs from its neighbours, so a piece copied to the wrong
-// place shows.
+// A token of every length up to past kWidth, taken from WorkText with the
+// text of the next token behind its NUL and then written by the quick form
+// of the Text rule, against PutField of the token's text; each character
+// differs from its neighbours, so a piece copied to the wrong place shows,
+// and the characters behind the token must not reach the field. `dropped`
+// characters in front of the token first: enough of them leave fewer than
+// kWidth characters of WorkText's storage behind the token's start.
 template <std::uint8_t kWidth>
-void ExpectTextFormAgrees() {
+void ExpectTokenFieldsAgree(std::size_t dropped) {
   std::string chars;
   for (int i = 0; i < 70; ++i) chars += static_cast<char>('!' + i);
   for (std::size_t length = 0; length <= chars.size(); ++length) {
-    const Text255 text = Text255::FromBytes(chars.data(), length);
+    SCOPED_TRACE(testing::Message() << length << " characters in width " << int(kWidth) << ", "
+                                    << dropped << " dropped in front");
+    std::string work = std::string(dropped, '<') + chars.substr(0, length);
+    if (work.size() < kWorkTextLength) work += '\0';
+    work += chars.substr(0, kWorkTextLength - std::min(work.size(), kWorkTextLength));
+    LoadWorkText(work);
+    WorkText.DropFront(dropped);
+    BoundedText<kWidth> token;
+    NextTokenOfLength<kWidth>(token);
+    // WorkText holds what fits of the token, at most its field's width of it.
+    EXPECT_EQ(Str(token),
+              chars.substr(0, std::min({length, kWorkTextLength - dropped, std::size_t{kWidth}})));
     std::memset(DbfRecord, '#', sizeof DbfRecord);
-    PutField(100, kWidth, text);
-    PutTextField<kWidth>(300, text);
-    EXPECT_EQ(RecordSlice(299, kWidth + 2), RecordSlice(99, kWidth + 2))
-        << length << " characters in width " << int(kWidth);
+    PutField(100, kWidth, token);
+    PutFullTextField<kWidth>(300, token);
+    EXPECT_EQ(RecordSlice(299, kWidth + 2), RecordSlice(99, kWidth + 2));
   }
 }
 
-TEST(TextRule, QuickFormWritesWhatPutFieldWrites) {
-  ExpectTextFormAgrees<30>();
-  ExpectTextFormAgrees<64>();
-  ExpectTextFormAgrees<3>();
+TEST(TextRule, TokensWrittenInOneCopyAreWhatPutFieldWrites) {
+  for (const std::size_t dropped : {0, 100, 200, 230}) {
+    ExpectTokenFieldsAgree<30>(dropped);
+    ExpectTokenFieldsAgree<64>(dropped);
+    ExpectTokenFieldsAgree<16>(dropped);
+    ExpectTokenFieldsAgree<8>(dropped);
+    ExpectTokenFieldsAgree<3>(dropped);
+  }
 }
 
 TEST(NumberRule, RightAlignsAndKeepsLeadingCharacters) {

@@ -116,6 +116,12 @@ class BoundedText {
     return chars_;
   }
 
+  // The characters of the storage from data() on: the text's, then those
+  // behind it, which a reader of a fixed count may read where the storage
+  // holds set characters (as a text of static storage always does) and
+  // the text's length tells which of them count.
+  constexpr std::size_t StoredFromFront() const { return N - first_; }
+
   // Drops the first `count` characters (all of them when count >= size()).
   // Nothing moves: the text starts further into its storage, so a tokenizer
   // taking pieces off the front costs nothing per piece.
