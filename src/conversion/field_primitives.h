@@ -298,11 +298,13 @@ void PutField(std::size_t start, std::uint8_t width, const BoundedText<N>& text)
 // Text, for a text whose first kWidth characters stored are its field: a
 // text at least as long as the field, or a token that
 // NextTokenOfLength<kWidth> took, with the blanks it keeps behind it. One
-// copy of a size known at compile time.
+// copy of a size known at compile time, from the start of the text's
+// storage. REQUIRES: the text was never cut at its front (DropFront), as
+// no value the field map decodes is.
 template <std::uint8_t kWidth, std::size_t N>
 void PutFullTextField(std::size_t start, const BoundedText<N>& text) {
   static_assert(kWidth <= N, "the text can fill the field");
-  std::memcpy(DbfRecord + start, text.data(), kWidth);
+  std::memcpy(DbfRecord + start, text.storage(), kWidth);
 }
 
 // Number: decimal, right-aligned with spaces; a longer text gives its first

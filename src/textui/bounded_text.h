@@ -66,6 +66,11 @@ class BoundedText {
   constexpr std::size_t size() const { return length_; }
   constexpr bool empty() const { return length_ == 0; }
   constexpr const char* data() const { return chars_ + first_; }
+  // The start of the storage: where the text starts, unless DropFront has
+  // moved it on. Made by a constructor, Overwrite, OverwriteFront, Clear or
+  // an assignment, and not cut at its front since, a text starts there, and
+  // a reader that knows it needs not ask where the text starts.
+  constexpr const char* storage() const { return chars_; }
   constexpr char operator[](std::size_t i) const { return data()[i]; }
   // The character at i as its code 0 to 255.
   constexpr std::uint8_t CodeAt(std::size_t i) const {

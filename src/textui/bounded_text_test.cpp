@@ -117,6 +117,43 @@ TEST(BoundedText, OverwriteFrontKeepsTheLengthAsked) {
   }
 }
 
+// A text starts at the front of its storage however it was made, and
+// moves on from there only when cut at its front.
+TEST(BoundedText, StartsAtTheFrontOfItsStorageUntilCutThere) {
+  BoundedText<8> constructed("ABCDEFGH");
+  BoundedText<8> appended;
+  appended.Append("AB");
+  appended.Append("CD");
+  BoundedText<8> overwritten("x");
+  std::memcpy(overwritten.Overwrite<4>(), "ABCD", 4);
+  BoundedText<8> cut_as_written("xyz");
+  cut_as_written.DropFront(2);
+  std::memcpy(cut_as_written.OverwriteFront<6>(3), "ABCDEF", 6);
+  BoundedText<8> cleared("xyz");
+  cleared.DropFront(1);
+  cleared.Clear();
+  cleared.Append("AB");
+  const BoundedText<8> assigned = constructed;
+  const BoundedText<4> narrowed = constructed;
+  const struct {
+    const char* made;
+    const char* data;
+    const char* storage;
+  } cases[] = {
+      {"constructed", constructed.data(), constructed.storage()},
+      {"appended to", appended.data(), appended.storage()},
+      {"overwritten", overwritten.data(), overwritten.storage()},
+      {"overwritten and cut", cut_as_written.data(), cut_as_written.storage()},
+      {"cleared and appended to", cleared.data(), cleared.storage()},
+      {"assigned", assigned.data(), assigned.storage()},
+      {"made from a wider text", narrowed.data(), narrowed.storage()},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.data, c.storage) << c.made;
+  EXPECT_EQ(std::string(cut_as_written.storage(), 3), "ABC");
+  constructed.DropFront(3);
+  EXPECT_EQ(constructed.data(), constructed.storage() + 3);
+}
+
 TEST(BoundedText, AppendAfterDropFrontUsesTheWholeCapacity) {
   BoundedText<8> t("ABCDEFGH");
   t.DropFront(5);
