@@ -406,11 +406,13 @@ void PutWordNumberField(std::size_t start, std::uint16_t value) {
   std::memcpy(field + (kWidth - kGroupPlaces), &places, kGroupPlaces);
 }
 
-// Number, any 32-bit value in a field of kWidth: inline for a value
+// Number, any 32-bit value in a field of kWidth: quick for a value
 // without a sign that fits, the field map's five 32-bit fields' usual
-// case, and through PutNumberFieldOfWidth for the others.
+// case, and through PutNumberFieldOfWidth for the others. Never inline:
+// the five fields share one copy of its code, a few lines the record loop
+// runs for each of them rather than some two lines for each.
 template <std::uint8_t kWidth>
-void PutLongNumberField(std::size_t start, std::int32_t value) {
+[[gnu::noinline]] void PutLongNumberField(std::size_t start, std::int32_t value) {
   if (value >= 0 &&
       static_cast<std::uint64_t>(value) < platform::decimal_internal::kPowersOfTen[kWidth]) {
     platform::WriteBlankPaddedDigits<kWidth>(static_cast<std::uint32_t>(value),
