@@ -17,13 +17,17 @@ is installed), the figures that do not move with the machine. Interleaving the r
 three alike; the spread of the rounds' ratios is printed beside their
 median. A figure to compare, never a test.
 
-    bench/record_loop.py [--cpu N] BUILD_DIR [USERS] [ROUNDS]
+    bench/record_loop.py [--cpu N] [--beside OTHER_BUILD_DIR]... BUILD_DIR [USERS] [ROUNDS]
 
 BUILD_DIR holds the built tallyvane, io_floor and make_sample_log; USERS is
 1,000,000 and ROUNDS 5 unless given. --cpu N runs every measured program,
 the floor and tallyvane alike, on processor N alone (this script and its
 reading of the live runs' terminal stay free): on a shared machine the runs
-then move less from one round to the next. The scratch folder (512 bytes a user)
+then move less from one round to the next. --beside runs the tallyvane of
+another build (its folder holding tallyvane and make_sample_log) (another commit, another compiler) in the same rounds, to a
+file and live, each round taking the builds in turn from a different one:
+two builds compared so share the floor of every round, where two runs of
+the script, one after the other, may each meet another machine. The scratch folder (512 bytes a user)
 is made under $TMPDIR and removed at the end. Needs GNU time (Debian's
 package "time") for the peak RSS.
 """
@@ -107,8 +111,12 @@ def run_live(binary, directory):
 def main():
     global CPU
     args = sys.argv[1:]
-    if args[:1] == ["--cpu"] and len(args) >= 2:
-        CPU = int(args[1])
+    beside = []
+    while args[:1] in (["--cpu"], ["--beside"]) and len(args) >= 2:
+        if args[0] == "--cpu":
+            CPU = int(args[1])
+        else:
+            beside.append(pathlib.Path(args[1]).resolve())
         args = args[2:]
     if not args:
         sys.exit(__doc__)
@@ -117,47 +125,64 @@ def main():
     build = pathlib.Path(args[0]).resolve()
     users = int(args[1]) if len(args) > 1 else 1_000_000
     rounds = int(args[2]) if len(args) > 2 else 5
-    tallyvane = str(build / "tallyvane")
     floor = str(build / "io_floor")
+    # Each build's runs, named by the build's folder where there are several.
+    builds = [build] + beside
+    suffix = {b: f" ({b.name})" if beside else "" for b in builds}
+    for b in builds:
+        for program in ("tallyvane", "make_sample_log"):
+            if not os.access(b / program, os.X_OK):
+                sys.exit(f"no {program} in {b}")
 
     with tempfile.TemporaryDirectory(prefix="tallyvane-bench-") as scratch:
         small = instructions.make_folder(scratch, "small", build, SMALL_USERS)
         large = instructions.make_folder(scratch, "large", build, users)
-        _, code, small_rss = run_to_file(tallyvane, small)
-        if code != 0:
-            sys.exit(f"tallyvane at {SMALL_USERS} users ended with {code}")
+        small_rss = {}
+        for b in builds:
+            _, code, small_rss[b] = run_to_file(str(b / "tallyvane"), small)
+            if code != 0:
+                sys.exit(f"{b / 'tallyvane'} at {SMALL_USERS} users ended with {code}")
 
-        runs = {"floor": (floor, run_to_file), "file": (tallyvane, run_to_file),
-                "live": (tallyvane, run_live)}
+        runs = {"floor": (None, floor, run_to_file)}
+        for b in builds:
+            runs["file" + suffix[b]] = (b, str(b / "tallyvane"), run_to_file)
+            runs["live" + suffix[b]] = (b, str(b / "tallyvane"), run_live)
         seconds = {name: [] for name in runs}
-        large_rss = 0
-        for _ in range(rounds):
-            for name, (binary, runner) in runs.items():
+        large_rss = {b: 0 for b in builds}
+        for turn in range(rounds):
+            # The floor first, then the builds from a different one each round.
+            order = builds[turn % len(builds):] + builds[:turn % len(builds)]
+            names = ["floor"] + [n for b in order for n in runs if runs[n][0] == b]
+            for name in names:
+                owner, binary, runner = runs[name]
                 taken, code, rss = runner(binary, large)
                 if code != 0:
                     sys.exit(f"{name} run ended with {code}")
                 seconds[name].append(taken)
-                if binary == tallyvane:
-                    large_rss = max(large_rss, rss)
+                if owner is not None:
+                    large_rss[owner] = max(large_rss[owner], rss)
 
     where = f"processor {CPU}" if CPU is not None else "any processor"
     print(f"users per run: {users:,}   rounds: {rounds}   cores: {os.cpu_count()}   runs on {where}")
+    width = max(len(name) for name in runs)
     for name in runs:
         median = statistics.median(seconds[name])
-        line = f"{name:6} {users / median:>12,.0f} records/s  (median {median:.3f} s)"
+        line = f"{name:{width}} {users / median:>12,.0f} records/s  (median {median:.3f} s)"
         if name != "floor":
             ratios = [t / f for t, f in zip(seconds[name], seconds["floor"])]
             line += (f"   median ratio to the floor {statistics.median(ratios):.2f}"
                      f" (rounds {min(ratios):.2f} to {max(ratios):.2f})")
         print(line)
-    print(f"peak RSS of tallyvane: {small_rss / 1024:.2f} MiB at {SMALL_USERS:,} users, "
-          f"{large_rss / 1024:.2f} MiB at {users:,} users")
-    if shutil.which(instructions.VALGRIND) is None:
-        print("instructions a record: not counted, valgrind is missing (apt-get install valgrind)")
-    else:
-        figure, _ = instructions.per_record(build)
-        print(instructions.summary(figure))
-        print(code_lines.summary(code_lines.lines_run_every_record(build)))
+    for b in builds:
+        print(f"peak RSS of tallyvane{suffix[b]}: {small_rss[b] / 1024:.2f} MiB at {SMALL_USERS:,} "
+              f"users, {large_rss[b] / 1024:.2f} MiB at {users:,} users")
+    for b in builds:
+        if shutil.which(instructions.VALGRIND) is None:
+            print("instructions a record: not counted, valgrind is missing (apt-get install valgrind)")
+            break
+        figure, _ = instructions.per_record(b)
+        print(instructions.summary(figure) + suffix[b])
+        print(code_lines.summary(code_lines.lines_run_every_record(b)) + suffix[b])
 
 
 if __name__ == "__main__":
