@@ -92,7 +92,8 @@ class StdoutAPipe(unittest.TestCase):
         records = tt.records_in_table(result.files[tt.OUTPUT_NAME])
         self.assertGreater(records, 0)
         self.assertEqual(result.stderr,
-                         f"tallyvane: stopped by SIGINT; USERLOG.DBF holds {records} records\n")
+                         f"tallyvane: stopped by SIGINT; USERLOG.DBF holds {records} "
+                         f"record{'' if records == 1 else 's'}\n")
 
 
 class SignalLine(unittest.TestCase):
