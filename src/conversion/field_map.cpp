@@ -69,6 +69,11 @@ constexpr std::size_t PositionStepOf(std::size_t i) {
   return kFieldPositions[first + kRuns[place.run].group] - kFieldPositions[first];
 }
 
+// Whether two token sources read the same text area.
+constexpr bool SameArea(const FieldSource& a, const FieldSource& b) {
+  return a.pieces[0].first == b.pieces[0].first && a.pieces[0].last == b.pieces[0].last;
+}
+
 // Whether field index I, in a run, is what its group's member in the run's
 // first repeat is: the same rule, kind, width, mask and shift, its source
 // SourceStepOf bytes further on for each repeat before it.
@@ -85,8 +90,7 @@ constexpr bool RepeatsItsGroup(std::size_t i) {
   }
   if (s.kind == SourceKind::kToken) {
     // The tokens of one area in turn, the first of them the area's first.
-    return m.token == 1 && s.token == m.token + place.repeat &&
-           s.pieces[0].first == m.pieces[0].first && s.pieces[0].last == m.pieces[0].last;
+    return m.token == 1 && s.token == m.token + place.repeat && SameArea(s, m);
   }
   return s.kind != SourceKind::kChars && s.offset == m.offset + place.repeat * SourceStepOf(i);
 }
@@ -133,6 +137,15 @@ constexpr std::size_t PreviousTokenField(std::size_t i) {
   return kFieldCount;
 }
 
+// Whether field I names the token of the token field before it (2 that of 1).
+constexpr bool SharesTheTokenBefore(std::size_t i) {
+  const std::size_t previous = PreviousTokenField(i);
+  if (kFields[i].source.kind != SourceKind::kToken || previous == kFieldCount) return false;
+  const FieldSource& s = kFields[i].source;
+  const FieldSource& p = kFields[previous].source;
+  return s.token == p.token && SameArea(s, p);
+}
+
 // Token `token` of field I's text area into `text`; in a run, the token
 // `repeat` tokens behind it. Fields take their tokens in table order, so
 // what WorkText holds when field I is decoded is known here: the area is
@@ -154,12 +167,11 @@ template <std::size_t I>
   } else {
     constexpr std::size_t previous = PreviousTokenField(I);
     constexpr bool area_held = previous < kFieldCount &&
-                               kFields[previous].source.pieces[0].first == area.first &&
-                               kFields[previous].source.pieces[0].last == area.last &&
+                               SameArea(kFields[previous].source, source) &&
                                kFields[previous].source.token <= source.token;
     std::uint8_t taken = 0;
     if constexpr (area_held) {
-      if constexpr (kFields[previous].source.token == source.token) return;
+      if constexpr (SharesTheTokenBefore(I)) return;
       taken = kFields[previous].source.token;
     } else {
       load_area();
@@ -167,16 +179,6 @@ template <std::size_t I>
     for (; taken + 1 < source.token; ++taken) SkipToken();
   }
   NextTokenOfLength<kFields[I].width>(text);
-}
-
-// Whether field I names the token of the token field before it (2 that of 1).
-constexpr bool SharesTheTokenBefore(std::size_t i) {
-  const std::size_t previous = PreviousTokenField(i);
-  if (kFields[i].source.kind != SourceKind::kToken || previous == kFieldCount) return false;
-  const FieldSource& s = kFields[i].source;
-  const FieldSource& p = kFields[previous].source;
-  return s.token == p.token && s.pieces[0].first == p.pieces[0].first &&
-         s.pieces[0].last == p.pieces[0].last;
 }
 
 // The fields that share the token before them get its value, once the pass
