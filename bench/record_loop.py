@@ -10,29 +10,36 @@ turn and for the given number of rounds:
 
 and prints the records per second of each (median over the rounds), the
 median over the rounds of each run's ratio to the floor of its own round,
-the peak resident set size of tallyvane at 10,000 users and at the full
-count, the instructions a record that bench/instructions.py counts and the
-lines of code a record runs that bench/code_lines.py counts (when valgrind
-is installed), the figures that do not move with the machine. Interleaving the rounds lets the load of a shared machine hit all
-three alike; the spread of the rounds' ratios is printed beside their
-median. A figure to compare, never a test.
+with the lowest and highest of those ratios and the ratio of its fastest
+run to the floor's fastest, the peak resident set size of tallyvane at
+10,000 users and at the full count, the instructions a record that
+bench/instructions.py counts and the lines of code a record runs that
+bench/code_lines.py counts (when valgrind is installed), the figures that
+do not move with the machine. Interleaving the rounds lets the load of a
+shared machine hit all three alike. A figure to compare, never a test.
 
-    bench/record_loop.py [--cpu N] [--beside OTHER_BUILD_DIR]... BUILD_DIR [USERS] [ROUNDS]
+    bench/record_loop.py [--cpu N] [--rest SECONDS] [--cold]
+                         [--beside OTHER_BUILD_DIR]... BUILD_DIR [USERS] [ROUNDS]
 
 BUILD_DIR holds the built tallyvane, io_floor and make_sample_log; USERS is
 1,000,000 and ROUNDS 5 unless given. --cpu N runs every measured program,
 the floor and tallyvane alike, on processor N alone (this script and its
 reading of the live runs' terminal stay free): on a shared machine the runs
-then move less from one round to the next. --beside runs the tallyvane of
-another build (its folder holding tallyvane and make_sample_log) (another commit, another compiler) in the same rounds, to a
-file and live, each round taking the builds in turn from a different one:
-two builds compared so share the floor of every round, where two runs of
-the script, one after the other, may each meet another machine. The scratch folder (512 bytes a user)
-is made under $TMPDIR and removed at the end. Needs GNU time (Debian's
+then move less from one round to the next. Before each run the table of
+the run before is removed and the script rests 3 seconds (--rest), then
+writes to as much memory as the run's table takes and frees it (not with
+--cold): see prepare(). --beside runs the tallyvane of another build (its
+folder holding tallyvane and make_sample_log: another commit, another
+compiler) in the same rounds, to a file and live, each round taking the
+builds in turn from a different one: two builds compared so share the
+floor of every round, where two runs of the script, one after the other,
+may each meet another machine. The scratch folder (512 bytes a user) is
+made under $TMPDIR and removed at the end. Needs GNU time (Debian's
 package "time") for the peak RSS.
 """
 
 import fcntl
+import mmap
 import os
 import pathlib
 import shutil
@@ -49,6 +56,11 @@ import instructions
 
 SMALL_USERS = 10_000
 
+# The size of the table a run writes: the template's header and the end
+# byte, then a record of 838 bytes a user.
+TABLE_HEADER_BYTES = 4034
+TABLE_RECORD_BYTES = 838
+
 
 # GNU time measures the peak RSS: a child forked from this script would count
 # the interpreter's pages, which the kernel carries across exec.
@@ -57,6 +69,38 @@ TIME = "/usr/bin/time"
 
 # The processor the measured programs run on; None: wherever the system puts them.
 CPU = None
+
+# Seconds of rest before each run, once the run before's table is removed.
+REST = 3.0
+
+# Whether each run's table goes into memory just written to and freed.
+WARM = True
+
+PAGE = mmap.PAGESIZE
+
+
+def prepare(directory, table_bytes):
+    """Puts the machine in the same state before every run.
+
+    Removes the table of the run before and rests REST seconds, so that the
+    kernel is done with the memory the removal freed. Then, unless --cold,
+    writes to memory an eighth larger than the run's table, page by page,
+    and frees it: the run's table goes into those pages. On a virtual
+    machine that hands the memory its guest frees back to the host (free
+    page reporting, some two seconds after the freeing), a page the host
+    took back costs a fault in the host when the guest writes to it again:
+    a run straight behind another met such pages or not by its timing
+    alone, and its time moved by half. Written to and freed just before
+    the run, every page of the table is in the guest's hands, as it always
+    is on a machine of its own.
+    """
+    (directory / "USERLOG.DBF").unlink(missing_ok=True)
+    time.sleep(REST)
+    if WARM:
+        size = (table_bytes + table_bytes // 8) // PAGE * PAGE + PAGE
+        with mmap.mmap(-1, size) as memory:
+            for offset in range(0, size, PAGE):
+                memory[offset] = 1
 
 
 def on_chosen_cpu():
@@ -109,12 +153,19 @@ def run_live(binary, directory):
 
 
 def main():
-    global CPU
+    global CPU, REST, WARM
     args = sys.argv[1:]
     beside = []
-    while args[:1] in (["--cpu"], ["--beside"]) and len(args) >= 2:
+    while args[:1] == ["--cold"] or (args[:1] in (["--cpu"], ["--beside"], ["--rest"])
+                                     and len(args) >= 2):
+        if args[0] == "--cold":
+            WARM = False
+            args = args[1:]
+            continue
         if args[0] == "--cpu":
             CPU = int(args[1])
+        elif args[0] == "--rest":
+            REST = float(args[1])
         else:
             beside.append(pathlib.Path(args[1]).resolve())
         args = args[2:]
@@ -155,6 +206,7 @@ def main():
             names = ["floor"] + [n for b in order for n in runs if runs[n][0] == b]
             for name in names:
                 owner, binary, runner = runs[name]
+                prepare(large, TABLE_HEADER_BYTES + TABLE_RECORD_BYTES * users)
                 taken, code, rss = runner(binary, large)
                 if code != 0:
                     sys.exit(f"{name} run ended with {code}")
@@ -163,7 +215,9 @@ def main():
                     large_rss[owner] = max(large_rss[owner], rss)
 
     where = f"processor {CPU}" if CPU is not None else "any processor"
+    warm = ", then the table's memory written to and freed" if WARM else ""
     print(f"users per run: {users:,}   rounds: {rounds}   cores: {os.cpu_count()}   runs on {where}")
+    print(f"before each run: the table before removed, {REST:g} s of rest{warm}")
     width = max(len(name) for name in runs)
     for name in runs:
         median = statistics.median(seconds[name])
@@ -171,7 +225,8 @@ def main():
         if name != "floor":
             ratios = [t / f for t, f in zip(seconds[name], seconds["floor"])]
             line += (f"   median ratio to the floor {statistics.median(ratios):.2f}"
-                     f" (rounds {min(ratios):.2f} to {max(ratios):.2f})")
+                     f" (rounds {min(ratios):.2f} to {max(ratios):.2f}),"
+                     f" fastest to fastest {min(seconds[name]) / min(seconds['floor']):.2f}")
         print(line)
     for b in builds:
         print(f"peak RSS of tallyvane{suffix[b]}: {small_rss[b] / 1024:.2f} MiB at {SMALL_USERS:,} "
