@@ -56,11 +56,6 @@ import instructions
 
 SMALL_USERS = 10_000
 
-# The size of the table a run writes: the template's header and the end
-# byte, then a record of 838 bytes a user.
-TABLE_HEADER_BYTES = 4034
-TABLE_RECORD_BYTES = 838
-
 
 # GNU time measures the peak RSS: a child forked from this script would count
 # the interpreter's pages, which the kernel carries across exec.
@@ -101,6 +96,14 @@ def prepare(directory, table_bytes):
         with mmap.mmap(-1, size) as memory:
             for offset in range(0, size, PAGE):
                 memory[offset] = 1
+
+
+def table_size(directory, users):
+    """The bytes of the table a run writes in `directory`: the template's
+    header, the records of the length it gives, and the end byte."""
+    header = (directory / "UL_BLANK.DBF").read_bytes()[:12]
+    header_bytes, record_bytes = struct.unpack_from("<HH", header, 8)
+    return header_bytes + record_bytes * users + 1
 
 
 def on_chosen_cpu():
@@ -199,6 +202,7 @@ def main():
             runs["file" + suffix[b]] = (b, str(b / "tallyvane"), run_to_file)
             runs["live" + suffix[b]] = (b, str(b / "tallyvane"), run_live)
         seconds = {name: [] for name in runs}
+        table_bytes = table_size(large, users)
         large_rss = {b: 0 for b in builds}
         for turn in range(rounds):
             # The floor first, then the builds from a different one each round.
@@ -206,7 +210,7 @@ def main():
             names = ["floor"] + [n for b in order for n in runs if runs[n][0] == b]
             for name in names:
                 owner, binary, runner = runs[name]
-                prepare(large, TABLE_HEADER_BYTES + TABLE_RECORD_BYTES * users)
+                prepare(large, table_bytes)
                 taken, code, rss = runner(binary, large)
                 if code != 0:
                     sys.exit(f"{name} run ended with {code}")
