@@ -27,8 +27,8 @@ the floor and tallyvane alike, on processor N alone (this script and its
 reading of the live runs' terminal stay free): on a shared machine the runs
 then move less from one round to the next. Before each run the table of
 the run before is removed and the script rests 3 seconds (--rest), then
-writes to as much memory as the run's table takes and frees it (not with
---cold): see prepare(). --beside runs the tallyvane of another build (its
+writes to memory an eighth larger than the run's table and frees it (not
+with --cold): see prepare(). --beside runs the tallyvane of another build (its
 folder holding tallyvane and make_sample_log: another commit, another
 compiler) in the same rounds, to a file and live, each round taking the
 builds in turn from a different one: two builds compared so share the
